@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console_records.h"
+#include "console/host/dos.h"
+#include "console/host/keyboard.h"
+#include "console/host/pc_key.h"
+#include "console/host/video.h"
+
+namespace renfold::console {
+
+class Console;
+using DialogueEntry = void (*)(Console& console);
+
+// The console layer: colour text output, the prompted read, the numbered errors with the error
+// trap and the fatal report, the break key, the start and the end of the program. One instance
+// lives for the whole run; it stands on the host services given to it.
+class Console final : private host::KeyWatch {
+ public:
+  Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Start, break key and exit.
+  [[noreturn]] void StartProgram(DialogueEntry runDialogue);
+  void PollKeyboard();
+  [[noreturn]] void OnBreak();
+  [[noreturn]] void EndProgram(EndReason reason);
+
+  // Colour text output.
+  void InitConsole();
+  void SetColour(int foreground, int background);
+  void PutChar(std::uint8_t byte);
+  void PutText(std::string_view text);
+  void NewLine();
+  void PrintText(std::string_view text);
+  void PrintLine(std::string_view text);
+  void MoveTo(int row, int column);
+  void RestoreConsole();
+
+  // Prompted line input: shows the prompt and "? ", reads one reply.
+  std::string PromptLine(std::string_view prompt);
+
+  // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
+  // else it reports it and ends the program.
+  void SetErrorTrap(TrapHandler handler);
+  [[noreturn]] void RaiseError(int number);
+  [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
+  [[noreturn]] void ReportFatalError();
+  // Runs the armed handler for a trapped failure; when it returns, control is back in the
+  // dialogue and the failure counts as handled.
+  void DispatchTrappedFailure();
+
+  // The command tail as the dialogue reads it: leading blanks skipped, a-z upper-cased.
+  std::string CommandLineText();
+  // The system's rename of a directory entry: 0 on success, else the system's error code. A
+  // hardware failure reported by the critical-error callback raises its error instead.
+  int RenameEntry(std::string_view oldName, std::string_view newName);
+
+  // Read access for the tests and the line editor.
+  const ConsoleState& State() const { return state_; }
+  const ConsoleFrame& Frame() const { return frame_; }
+  const ErrorTrapState& Trap() const { return trap_; }
+
+  // The keyboard watch: decides for every key event before the type-ahead sees it.
+  host::WatchVerdict KeyboardWatch(const host::KeyEvent& event) noexcept;
+
+ private:
+  friend class PromptReader;
+
+  host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
+    return KeyboardWatch(event);
+  }
+
+  void PrepareScreen();
+  void ScrollWindow();
+  // Screen-only writes, used by the prompted read for the reply line: no stream, no printer copy,
+  // no control actions (every byte shows as its symbol).
+  void ScreenChar(std::uint8_t byte);
+  void ScreenLineEnd();
+  void WriteStreamByte(std::uint8_t byte);
+  void EchoToPrinter(std::uint8_t byte);
+  void PlaceVisibleCursor();
+  void WritePlain(std::string_view text);
+  void HoldForKey();
+  void SetErrorLocation(const void* returnAddress);
+  [[noreturn]] void StartupFailure(std::string_view message);
+
+  host::Video& video_;
+  host::Keyboard& keyboard_;
+  host::Dos& dos_;
+  ConsoleState state_;
+  ConsoleFrame frame_;
+  ErrorTrapState trap_;
+  bool consoleUsed_ = false;
+  bool functionKeyLine_ = false;  // the function-key line of the prompted read, on or off
+  bool printerOpen_ = false;
+  unsigned long scrollCount_ = 0;  // scrolls of the text window so far, for the line editor
+};
+
+}  // namespace renfold::console

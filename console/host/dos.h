@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace renfold::host {
+
+struct DosVersion {
+  int major = 5;
+  int minor = 0;
+};
+
+// The outcome of the rename service: dosError is 0 on success, else the DOS error code (2, 3, 5,
+// 17, ...). criticalError, when not 0, is the run-time error number of a hardware failure that the
+// critical-error callback reported (a write-protected disk is 70, a device failure 57).
+struct RenameResult {
+  int dosError = 0;
+  int criticalError = 0;
+};
+
+inline constexpr int kStdin = 0;
+inline constexpr int kStdout = 1;
+inline constexpr int kPrinter = 4;
+
+// The operating-system services the console layer calls.
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  virtual DosVersion Version() = 0;
+  virtual bool NetworkInstalled() = 0;
+  // True when the handle (0 or 1) is a character device that is the console.
+  virtual bool IsConsole(int handle) = 0;
+  // Writes bytes to standard output (handle 1) or the printer (handle 4); false on failure.
+  virtual bool Write(int handle, std::string_view bytes) = 0;
+  // Reads one byte from standard input; nothing at the end of the input.
+  virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
+  // The system's plain character output to standard output (no colour, no screen bookkeeping).
+  virtual void PlainOutput(char character) = 0;
+  // The process's command tail in code page 437, without its carriage return (at most 126 bytes).
+  virtual std::string CommandTail() = 0;
+  // Renames a file or directory; both names are complete DOS paths as prepared for the system.
+  virtual RenameResult Rename(std::string_view oldName, std::string_view newName) = 0;
+  // Closes the printer copy's device, if it was opened.
+  virtual void ClosePrinter() = 0;
+  // Ends the process; without a status on systems older than 2.0.
+  [[noreturn]] virtual void Terminate(std::optional<int> status) = 0;
+};
+
+}  // namespace renfold::host

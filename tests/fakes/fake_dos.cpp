@@ -1,0 +1,31 @@
+#include "tests/fakes/fake_dos.h"
+
+namespace renfold::fakes {
+
+bool FakeDos::IsConsole(int handle) {
+  return handle == host::kStdin ? stdinIsConsole : stdoutIsConsole;
+}
+
+bool FakeDos::Write(int handle, std::string_view bytes) {
+  if (handle == host::kPrinter) {
+    if (printerFails) return false;
+    printer += bytes;
+    return true;
+  }
+  output += bytes;
+  return true;
+}
+
+std::optional<std::uint8_t> FakeDos::ReadStdinByte() {
+  if (stdinPos_ >= stdinBytes.size()) return std::nullopt;
+  return static_cast<std::uint8_t>(stdinBytes[stdinPos_++]);
+}
+
+host::RenameResult FakeDos::Rename(std::string_view oldName, std::string_view newName) {
+  renames.push_back({std::string(oldName), std::string(newName)});
+  return renameResult ? renameResult(oldName, newName) : host::RenameResult{};
+}
+
+void FakeDos::Terminate(std::optional<int> status) { throw ProgramExit{status}; }
+
+}  // namespace renfold::fakes

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host/dos.h"
+
+namespace renfold::fakes {
+
+// Thrown by Terminate, so that a test sees the end of the program and its status.
+struct ProgramExit {
+  std::optional<int> status;
+};
+
+// The operating system for in-process tests: standard output and the printer are captured,
+// standard input is a byte string when it is redirected, the rename is a function of the test.
+class FakeDos final : public host::Dos {
+ public:
+  host::DosVersion Version() override { return version; }
+  bool NetworkInstalled() override { return network; }
+  bool IsConsole(int handle) override;
+  bool Write(int handle, std::string_view bytes) override;
+  std::optional<std::uint8_t> ReadStdinByte() override;
+  void PlainOutput(char character) override { output += character; plain += character; }
+  std::string CommandTail() override { return commandTail; }
+  host::RenameResult Rename(std::string_view oldName, std::string_view newName) override;
+  void ClosePrinter() override { ++printerCloses; }
+  [[noreturn]] void Terminate(std::optional<int> status) override;
+
+  host::DosVersion version{5, 0};
+  bool network = false;
+  bool stdinIsConsole = true;
+  bool stdoutIsConsole = true;
+  std::string commandTail;
+  std::string stdinBytes;     // read when standard input is not the console
+  std::string output;         // everything written to standard output, plain output included
+  std::string plain;          // the plain output alone
+  std::string printer;        // bytes of the printer copy
+  bool printerFails = false;
+  int printerCloses = 0;
+  struct RenameCall {
+    std::string oldName;
+    std::string newName;
+  };
+  std::vector<RenameCall> renames;
+  // The answer of the rename service; succeeds when unset.
+  std::function<host::RenameResult(std::string_view, std::string_view)> renameResult;
+
+ private:
+  std::size_t stdinPos_ = 0;
+};
+
+}  // namespace renfold::fakes
