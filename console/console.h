@@ -82,10 +82,13 @@ class Console final : private host::KeyWatch {
   // no control actions (every byte shows as its symbol).
   void ScreenChar(std::uint8_t byte);
   void ScreenLineEnd();
-  void WriteStreamByte(std::uint8_t byte);
+  void AppendStreamByte(std::string& bytes, std::uint8_t byte);
+  void WriteStream(std::string_view text);
   void EchoToPrinter(std::uint8_t byte);
   void PlaceVisibleCursor();
   void WritePlain(std::string_view text);
+  void WaitWhilePaused();
+  void TogglePrinterEcho();
   void HoldForKey();
   void SetErrorLocation(const void* returnAddress);
   [[noreturn]] void StartupFailure(std::string_view message);

@@ -54,7 +54,7 @@ inline constexpr std::uint8_t kRightShift = 0x36;
 inline constexpr std::uint8_t kPrtScOrPadStar = 0x37;
 inline constexpr std::uint8_t kAlt = 0x38;
 inline constexpr std::uint8_t kCapsLock = 0x3A;
-inline constexpr std::uint8_t kF1 = 0x3B;   // F1..F10: 3Bh..44h
+inline constexpr std::uint8_t kF1 = 0x3B;  // F1..F10: 3Bh..44h
 inline constexpr std::uint8_t kNumLock = 0x45;
 inline constexpr std::uint8_t kScrollLockOrBreak = 0x46;
 inline constexpr std::uint8_t kHome = 0x47;
@@ -76,7 +76,7 @@ inline constexpr std::uint8_t kCtrlRight = 0x74;
 inline constexpr std::uint8_t kCtrlEnd = 0x75;
 inline constexpr std::uint8_t kCtrlPgDn = 0x76;
 inline constexpr std::uint8_t kCtrlHome = 0x77;
-inline constexpr std::uint8_t kAlt1 = 0x78;      // Alt-1..Alt-=: 78h..83h
+inline constexpr std::uint8_t kAlt1 = 0x78;  // Alt-1..Alt-=: 78h..83h
 inline constexpr std::uint8_t kAltEquals = 0x83;
 inline constexpr std::uint8_t kCtrlPgUp = 0x84;
 inline constexpr std::uint8_t kF11 = 0x85;

@@ -26,6 +26,8 @@ host::RenameResult FakeDos::Rename(std::string_view oldName, std::string_view ne
   return renameResult ? renameResult(oldName, newName) : host::RenameResult{};
 }
 
-void FakeDos::Terminate(std::optional<int> status) { throw ProgramExit{status}; }
+void FakeDos::Terminate(std::optional<int> status) {
+  throw ProgramExit{status};
+}
 
 }  // namespace renfold::fakes

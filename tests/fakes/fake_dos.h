@@ -23,7 +23,10 @@ class FakeDos final : public host::Dos {
   bool IsConsole(int handle) override;
   bool Write(int handle, std::string_view bytes) override;
   std::optional<std::uint8_t> ReadStdinByte() override;
-  void PlainOutput(char character) override { output += character; plain += character; }
+  void PlainOutput(char character) override {
+    output += character;
+    plain += character;
+  }
   std::string CommandTail() override { return commandTail; }
   host::RenameResult Rename(std::string_view oldName, std::string_view newName) override;
   void ClosePrinter() override { ++printerCloses; }
@@ -34,10 +37,10 @@ class FakeDos final : public host::Dos {
   bool stdinIsConsole = true;
   bool stdoutIsConsole = true;
   std::string commandTail;
-  std::string stdinBytes;     // read when standard input is not the console
-  std::string output;         // everything written to standard output, plain output included
-  std::string plain;          // the plain output alone
-  std::string printer;        // bytes of the printer copy
+  std::string stdinBytes;  // read when standard input is not the console
+  std::string output;      // everything written to standard output, plain output included
+  std::string plain;       // the plain output alone
+  std::string printer;     // bytes of the printer copy
   bool printerFails = false;
   int printerCloses = 0;
   struct RenameCall {

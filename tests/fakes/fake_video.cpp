@@ -5,7 +5,10 @@
 namespace renfold::fakes {
 
 FakeVideo::FakeVideo(host::ScreenSize startSize, host::CellPos startCursor)
-    : cursor(startCursor), startSize_(startSize), startCursor_(startCursor), size_(startSize),
+    : cursor(startCursor),
+      startSize_(startSize),
+      startCursor_(startCursor),
+      size_(startSize),
       cells_(static_cast<std::size_t>(startSize.columns * startSize.rows)) {}
 
 void FakeVideo::SetTextMode(host::ScreenSize size) {

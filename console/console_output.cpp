@@ -1,0 +1,206 @@
+// The colour text output: the screen written cell by cell, or a redirected standard output
+// written as plain bytes.
+#include <string>
+
+#include "console/console.h"
+#include "console/error_texts.h"
+
+namespace renfold::console {
+namespace {
+
+bool IsKeptSize(host::ScreenSize size) {
+  return (size.columns == 80 || size.columns == 40) &&
+         (size.rows == 25 || size.rows == 43 || size.rows == 50);
+}
+
+std::uint8_t Narrow(int value) {
+  return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+Console::Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos)
+    : video_(video), keyboard_(keyboard), dos_(dos) {}
+
+Console::~Console() = default;
+
+void Console::InitConsole() {
+  state_.stdoutRedirected = !dos_.IsConsole(host::kStdout);
+  const host::ScreenSize size = video_.StartSize();
+  if (IsKeptSize(size)) {
+    state_.screenWidth = Narrow(size.columns);
+    state_.screenRows = Narrow(size.rows);
+  } else {
+    state_.setModePending = true;
+    state_.screenWidth = size.columns == 40 ? 40 : 80;
+    state_.screenRows = 25;
+  }
+  state_.foreground = 7;
+  state_.background = 0;
+  state_.attribute = 7;
+  state_.border = 0;
+  state_.windowTop = 1;
+  state_.windowBottom = Narrow(state_.screenRows - 1);
+  // The host cannot read the cursor's scan lines back; the normal underline stands in for them.
+  state_.startCursorShape = 0x0607;
+  if (state_.setModePending) {
+    state_.cursorRow = 1;
+    state_.cursorColumn = 1;
+    return;
+  }
+  const host::CellPos at = video_.StartCursor();
+  const int row = at.row < 1 ? 1 : at.row;
+  const int column = at.column < 1                    ? 1
+                     : at.column > state_.screenWidth ? state_.screenWidth
+                                                      : at.column;
+  state_.cursorColumn = Narrow(column);
+  if (row >= state_.screenRows) {
+    state_.cursorRow = state_.windowBottom;
+    state_.scrollPending = true;
+  } else {
+    state_.cursorRow = Narrow(row);
+  }
+}
+
+void Console::PrepareScreen() {
+  if (state_.screenPrepared) return;
+  state_.screenPrepared = true;
+  consoleUsed_ = true;
+  if (state_.setModePending) {
+    video_.SetTextMode({state_.screenWidth, state_.screenRows});
+  } else if (state_.scrollPending) {
+    ScrollWindow();
+  }
+  // The palette registers and the border have no stand-in on the host.
+}
+
+void Console::SetColour(int foreground, int background) {
+  PrepareScreen();
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+    RaiseError(error::kIllegalFunctionCall);
+  }
+  state_.foreground = Narrow(foreground);
+  state_.background = Narrow(background);
+  state_.attribute = Narrow((foreground >= 16 ? 128 : 0) + 16 * (background % 8) + foreground % 16);
+}
+
+void Console::ScrollWindow() {
+  video_.ScrollUp(state_.windowTop, state_.windowBottom, state_.attribute);
+  ++scrollCount_;
+}
+
+void Console::PlaceVisibleCursor() {
+  const int column =
+      state_.cursorColumn > state_.screenWidth ? state_.screenWidth : state_.cursorColumn;
+  video_.PlaceCursor({state_.cursorRow, column});
+}
+
+void Console::ScreenLineEnd() {
+  PrepareScreen();
+  state_.cursorColumn = 1;
+  if (state_.cursorRow >= state_.windowBottom) {
+    ScrollWindow();
+  } else {
+    ++state_.cursorRow;
+  }
+  PlaceVisibleCursor();
+}
+
+void Console::ScreenChar(std::uint8_t byte) {
+  PrepareScreen();
+  if (state_.cursorColumn > state_.screenWidth) ScreenLineEnd();
+  const char character = static_cast<char>(byte);
+  video_.WriteCells({state_.cursorRow, state_.cursorColumn}, std::string_view(&character, 1),
+                    state_.attribute);
+  ++state_.cursorColumn;
+  PlaceVisibleCursor();
+}
+
+void Console::EchoToPrinter(std::uint8_t byte) {
+  std::string bytes(1, static_cast<char>(byte));
+  if (byte == 13) bytes += '\n';
+  if (!dos_.Write(host::kPrinter, bytes)) RaiseError(error::kDeviceIoError);
+}
+
+void Console::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
+  if (byte == 13 || byte == 10) {
+    bytes += "\r\n";
+    state_.streamColumn = 1;
+  } else if (byte != 0) {
+    bytes += static_cast<char>(byte);
+    ++state_.streamColumn;  // an 8-bit column, as the console keeps it
+  }
+}
+
+void Console::WriteStream(std::string_view text) {
+  std::string bytes;
+  for (char c : text) AppendStreamByte(bytes, static_cast<std::uint8_t>(c));
+  // Write failures of a redirected standard output are not reported.
+  if (!bytes.empty()) dos_.Write(host::kStdout, bytes);
+}
+
+void Console::PutChar(std::uint8_t byte) {
+  if (state_.stdoutRedirected) {
+    const char character = static_cast<char>(byte);
+    WriteStream(std::string_view(&character, 1));
+    return;
+  }
+  if (byte == 7) {
+    PrepareScreen();
+    video_.Beep();
+  } else if (byte == 10 || byte == 13) {
+    ScreenLineEnd();
+  } else {
+    ScreenChar(byte);
+  }
+  if (state_.printerEcho) EchoToPrinter(byte);
+}
+
+void Console::PutText(std::string_view text) {
+  const bool block = !state_.stdoutRedirected && !state_.printerEcho && !text.empty() &&
+                     state_.cursorColumn + text.size() <= state_.screenWidth + 1u;
+  bool plainCharacters = true;
+  for (char c : text) plainCharacters = plainCharacters && static_cast<std::uint8_t>(c) >= 32;
+  if (block && plainCharacters) {
+    // Fits within the current row: one block of cells.
+    PrepareScreen();
+    video_.WriteCells({state_.cursorRow, state_.cursorColumn}, text, state_.attribute);
+    state_.cursorColumn = Narrow(state_.cursorColumn + static_cast<int>(text.size()));
+    PlaceVisibleCursor();
+    return;
+  }
+  if (state_.stdoutRedirected) {
+    WriteStream(text);
+    return;
+  }
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c));
+}
+
+void Console::NewLine() {
+  PutChar(13);
+}
+
+void Console::PrintText(std::string_view text) {
+  const int column = state_.stdoutRedirected ? state_.streamColumn : state_.cursorColumn;
+  const long room = static_cast<long>(state_.screenWidth) - (column - 1);
+  if (static_cast<long>(text.size()) > room && column != 1) NewLine();
+  PutText(text);
+}
+
+void Console::PrintLine(std::string_view text) {
+  PrintText(text);
+  NewLine();
+}
+
+void Console::MoveTo(int row, int column) {
+  PrepareScreen();
+  state_.cursorRow = Narrow(row);
+  state_.cursorColumn = Narrow(column);
+  PlaceVisibleCursor();
+}
+
+void Console::RestoreConsole() {
+  video_.Restore();
+}
+
+}  // namespace renfold::console

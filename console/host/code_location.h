@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace renfold::host {
+
+// The offset of a code address from the start of the loaded module (program or shared library)
+// that holds it: the same on every run of the same binary, whatever the load address.
+std::uintptr_t ModuleOffset(const void* codeAddress);
+
+}  // namespace renfold::host

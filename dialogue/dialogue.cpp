@@ -1,0 +1,174 @@
+// The dialogue: the banner, the passes of questions and the path checks.
+#include "dialogue/dialogue.h"
+
+#include "dialogue/dialogue_texts.h"
+#include "dialogue/path_checks.h"
+
+namespace renfold::dialogue {
+
+namespace colour {
+inline constexpr int kCyan = 3;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kBrightWhite = 15;
+}  // namespace colour
+
+void Dialogue::Colour(int foreground) {
+  Step();
+  console_.SetColour(foreground, 0);
+}
+
+void Dialogue::Line(std::string_view text) {
+  Step();
+  console_.PrintLine(text);
+}
+
+void Dialogue::Text(std::string_view text) {
+  Step();
+  console_.PrintText(text);
+}
+
+std::string Dialogue::Prompt(std::string_view prompt) {
+  Step();
+  return console_.PromptLine(prompt);
+}
+
+std::string Dialogue::CommandLine() {
+  Step();
+  return console_.CommandLineText();
+}
+
+void Dialogue::RunDialogue() {
+  Colour(colour::kLightBlue);
+  Line(text::kTitle);
+  Line(text::kNotice);
+  const std::string commandLine = CommandLine();
+  if (!commandLine.empty() && !HasDriveSpec(commandLine)) {
+    Colour(colour::kBrightWhite);
+    Line(text::kInvalidDrive);
+  }
+  for (;;) {
+    try {
+      RunPass();
+    } catch (const console::TrappedFailure&) {
+      console_.DispatchTrappedFailure();
+    }
+  }
+}
+
+// One pass of the questions; returning starts a new pass.
+void Dialogue::RunPass() {
+  Colour(colour::kLightGreen);
+  Step();
+  if (state_.oldPath == kReenter) {
+    AskOldPath();
+  } else if (HasDriveSpec(CommandLine())) {
+    state_.oldPath = CommandLine();
+    Step();
+    state_.workPath = state_.oldPath;
+    CheckComponentLengths();
+    Step();
+    if (!state_.lengthFault.empty()) {
+      ReportLengthFault();
+      Step();
+      state_.oldPath = kReenter;
+      return;
+    }
+  } else {
+    AskOldPath();
+  }
+  ReportLengthFault();
+  Step();
+  if (!state_.lengthFault.empty()) {
+    state_.oldPath = kReenter;
+    return;
+  }
+  for (;;) {
+    AskNewPath();
+    Step();
+    if (state_.answer != "Y") {
+      state_.oldPath = kReenter;
+      return;
+    }
+    ReportLengthFault();
+    Step();
+    if (state_.lengthFault.empty()) break;
+  }
+  Colour(colour::kLightRed);
+  Text(DisplayForm(state_.oldPath));
+  Text(text::kWillBeRenamed);
+  Line(DisplayForm(state_.newPath));
+  state_.finalReply = Prompt(text::kFinalPrompt);
+  Step();
+  state_.answer = NormaliseReply(state_.finalReply);
+  Step();
+  if (state_.answer != "Y") return;  // the old path stays: a command-line path is taken again
+  RenameStep();
+}
+
+void Dialogue::AskOldPath() {
+  for (;;) {
+    Colour(colour::kLightGreen);
+    Line("");
+    Line(text::kEnterOldPath);
+    Line(text::kOldExample);
+    state_.oldPath = Prompt(text::kOldPrompt);
+    Step();
+    if (HasDriveSpec(state_.oldPath)) break;
+    Colour(colour::kBrightWhite);
+    Line(text::kInvalidDrive);
+  }
+  Step();
+  state_.workPath = state_.oldPath;
+  CheckComponentLengths();
+}
+
+void Dialogue::AskNewPath() {
+  for (;;) {
+    Colour(colour::kYellow);
+    Line("");
+    Text(text::kChosen);
+    Text(DisplayForm(state_.oldPath));
+    Line("'");
+    const std::string reply = Prompt(text::kConfirmPrompt);
+    Step();
+    state_.answer = NormaliseReply(reply);
+    Step();
+    if (state_.answer != "Y") return;
+    Colour(colour::kCyan);
+    Line("");
+    Line(text::kEnterNewPath);
+    Line(text::kNewExample);
+    state_.newPath = Prompt(text::kNewPrompt);
+    Step();
+    if (HasDriveSpec(state_.newPath)) break;
+    Colour(colour::kBrightWhite);
+    Line(text::kInvalidDrive);
+  }
+  Step();
+  state_.workPath = state_.newPath;
+  CheckComponentLengths();
+}
+
+void Dialogue::CheckComponentLengths() {
+  Step();
+  ScanComponentLengths(state_.workPath, state_.lengthFault);
+}
+
+void Dialogue::ReportLengthFault() {
+  Step();
+  if (state_.lengthFault.empty()) return;
+  Colour(colour::kLightMagenta);
+  Line(text::kTooLong);
+  Line(text::kDosMaximum);
+}
+
+void RunDialogueEntry(console::Console& console) {
+  Dialogue dialogue(console);
+  dialogue.RunDialogue();
+}
+
+}  // namespace renfold::dialogue

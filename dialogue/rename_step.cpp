@@ -1,0 +1,63 @@
+// The rename: both names prepared, the system asked once, the result line; every failure goes
+// through the trap to the recovery, which asks for the old path again.
+#include "console/error_texts.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/dialogue_texts.h"
+#include "dialogue/path_checks.h"
+#include "dialogue/prepare_name.h"
+
+namespace renfold::dialogue {
+namespace {
+
+constexpr int kMagenta = 5;
+constexpr int kLightGrey = 7;
+constexpr int kBrightWhite = 15;
+
+// The run-time error for a refusal code of the system's rename.
+int RenameErrorNumber(int dosCode) {
+  switch (dosCode) {
+    case 2:
+      return console::error::kFileNotFound;
+    case 3:
+      return console::error::kPathNotFound;
+    case 5:
+      return console::error::kFileAlreadyExists;
+    case 17:
+      return console::error::kRenameAcrossDisks;
+    default:
+      return console::error::kIllegalFunctionCall;
+  }
+}
+
+}  // namespace
+
+void Dialogue::RenameStep() {
+  Step();
+  console_.SetErrorTrap([this] { RecoverFromRenameFailure(); });
+  Colour(kBrightWhite);
+  Step();
+  const auto preparedNew = PrepareName(state_.newPath);
+  if (!preparedNew) console_.RaiseError(console::error::kBadFileName);
+  Step();
+  const auto preparedOld = PrepareName(state_.oldPath);
+  if (!preparedOld) console_.RaiseError(console::error::kBadFileName);
+  Step();
+  const int code = console_.RenameEntry(*preparedOld, *preparedNew);
+  if (code != 0) console_.RaiseError(RenameErrorNumber(code));
+  Colour(kMagenta);
+  Text(DisplayForm(state_.oldPath));
+  Text(text::kRenamed);
+  Line(DisplayForm(state_.newPath));
+  Colour(kLightGrey);
+  Step();
+  console_.EndProgram(console::EndReason::Plain);
+}
+
+void Dialogue::RecoverFromRenameFailure() {
+  Colour(kBrightWhite);
+  Line(text::kRecovery);
+  Step();
+  state_.oldPath = kReenter;
+}
+
+}  // namespace renfold::dialogue
