@@ -103,6 +103,8 @@ class Console final : private host::KeyWatch {
   bool functionKeyLine_ = false;  // the function-key line of the prompted read, on or off
   bool printerOpen_ = false;
   unsigned long scrollCount_ = 0;  // scrolls of the text window so far, for the line editor
+  // prompted read
+  bool stdinAfterCr_ = false;  // the last byte read from a redirected standard input was a CR
 };
 
 }  // namespace renfold::console

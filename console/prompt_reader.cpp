@@ -1,0 +1,207 @@
+// The prompted read: prompt, line editor on the screen, field rule, "Redo from start".
+#include "console/prompt_reader.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "console/error_texts.h"
+#include "console/text_field.h"
+
+namespace renfold::console {
+namespace {
+
+constexpr int kFunctionKeyLabelWidth = 8;
+constexpr int kFunctionKeyCount = 10;
+
+std::string CopyValue(std::string_view value) {
+  return std::string(value);
+}
+
+}  // namespace
+
+std::string Console::PromptLine(std::string_view prompt) {
+  PromptReader reader(*this);
+  return reader.PromptLine(prompt);
+}
+
+PromptReader::PromptReader(Console& console, StoreValue store)
+    : console_(console), store_(store ? std::move(store) : StoreValue(CopyValue)) {}
+
+std::string PromptReader::PromptLine(std::string_view prompt) {
+  for (;;) {
+    console_.PutText(prompt);
+    console_.PutText("? ");
+    const std::string line = ReadReplyLine();
+    EndReplyRow(line);
+    if (const auto field = FindTextField(line)) {
+      try {
+        return store_(*field);
+      } catch (const std::bad_alloc&) {
+        console_.NewLine();
+        console_.PutText(ErrorText(error::kOutOfStringSpace));
+      }
+    }
+    console_.NewLine();
+    console_.PutText("Redo from start");
+    console_.NewLine();
+  }
+}
+
+// The line end after the reply. A redirected standard output and the printer copy receive the
+// reply only now, in one piece, with the line end.
+void PromptReader::EndReplyRow(std::string_view line) {
+  if (console_.state_.stdoutRedirected) {
+    console_.PutText(line);
+    console_.NewLine();
+    if (!console_.frame_.stdinRedirected) console_.ScreenLineEnd();
+    return;
+  }
+  if (console_.state_.printerEcho) {
+    for (char c : line) console_.EchoToPrinter(static_cast<std::uint8_t>(c));
+  }
+  console_.NewLine();
+}
+
+std::string PromptReader::ReadReplyLine() {
+  editor_ = LineEditor{};
+  const bool fromStdin = console_.frame_.stdinRedirected;
+  onScreen_ = !(fromStdin && console_.state_.stdoutRedirected);
+  if (onScreen_) BeginLine();
+  for (;;) {
+    const host::PcKey key = fromStdin ? NextStdinKey() : NextKeyboardKey();
+    const KeyResult result = editor_.HandleKey(key);
+    Show(result.edit);
+    switch (result.outcome) {
+      case KeyOutcome::Editing:
+        break;
+      case KeyOutcome::ToggleFunctionKeys:
+        ToggleFunctionKeyLine();
+        break;
+      case KeyOutcome::EndLine:
+        if (onScreen_) PlaceCursorAt(editor_.Line().size());
+        return editor_.Line();
+      case KeyOutcome::Break:
+        // The break message is to follow the text typed so far.
+        if (onScreen_) PlaceCursorAt(editor_.Line().size());
+        console_.OnBreak();
+    }
+  }
+}
+
+void PromptReader::BeginLine() {
+  console_.PrepareScreen();
+  const ConsoleState& state = console_.state_;
+  // A prompt that filled its row exactly: the reply starts on the next one.
+  if (state.cursorColumn > state.screenWidth) console_.ScreenLineEnd();
+  startRow_ = state.cursorRow;
+  startColumn_ = state.cursorColumn;
+  scrollBase_ = console_.scrollCount_;
+  console_.PlaceVisibleCursor();
+}
+
+host::PcKey PromptReader::NextKeyboardKey() {
+  host::Keyboard& keyboard = console_.keyboard_;
+  host::Video& video = console_.video_;
+  // Typed characters collect while more keys are waiting; they are placed and shown before the
+  // read waits.
+  if (!keyboard.KeyWaiting()) Show(editor_.PlacePending());
+  bool cursorShown = false;
+  for (;;) {
+    console_.PollKeyboard();
+    if (keyboard.KeyWaiting()) break;
+    if (!cursorShown) {
+      video.ShowCursor(editor_.InsertMode() ? host::CursorShape::HalfBlock
+                                            : host::CursorShape::Underline);
+      cursorShown = true;
+    }
+    video.Flush();
+    keyboard.WaitForInput();
+  }
+  if (cursorShown) video.HideCursor();
+  return keyboard.ReadKey();
+}
+
+// One byte of a redirected standard input as a key. A CR ends the line, and so does an LF
+// unless it is the second half of a CR LF.
+host::PcKey PromptReader::NextStdinKey() {
+  for (;;) {
+    if (onScreen_) console_.video_.Flush();
+    const auto byte = console_.dos_.ReadStdinByte();
+    if (!byte) console_.RaiseError(error::kInputPastEndOfFile);
+    const bool afterCr = console_.stdinAfterCr_;
+    console_.stdinAfterCr_ = *byte == 13;
+    if (*byte != 10) return host::PcKey{*byte, 0};
+    if (!afterCr) return host::PcKey{13, 0};
+  }
+}
+
+void PromptReader::Show(const Edit& edit) {
+  for (int i = 0; i < edit.beeps; ++i) console_.video_.Beep();
+  if (!onScreen_) return;
+  if (edit.TextChanged()) Redraw(edit.from, edit.oldLength);
+  PlaceCursorAt(editor_.Cursor());
+}
+
+// Writes the line again from `from` to its end, and blanks over the cells that a shorter line
+// left over; the writes wrap over rows and scroll the window at its bottom.
+void PromptReader::Redraw(std::size_t from, std::size_t oldLength) {
+  const std::string& line = editor_.Line();
+  std::size_t index = from;
+  host::CellPos at = PositionOf(index);
+  if (at.row > console_.state_.windowBottom) {
+    // The first cell lies below the window: write the character before it again, at the bottom
+    // right corner, and let the wrap scroll.
+    --index;
+    at = PositionOf(index);
+  }
+  const ConsoleState& state = console_.state_;
+  if (state.cursorRow != at.row || state.cursorColumn != at.column) {
+    console_.MoveTo(at.row, at.column);
+  }
+  const std::size_t end = std::max(line.size(), oldLength);
+  for (; index < end; ++index) {
+    console_.ScreenChar(index < line.size() ? static_cast<std::uint8_t>(line[index]) : ' ');
+  }
+}
+
+// Puts the output position and the cursor at a character of the line; a position below the
+// window's bottom row (the end of a line that fills that row) scrolls the window first.
+void PromptReader::PlaceCursorAt(std::size_t index) {
+  const ConsoleState& state = console_.state_;
+  host::CellPos at = PositionOf(index);
+  while (at.row > state.windowBottom) {
+    console_.ScrollWindow();
+    at = PositionOf(index);
+  }
+  if (state.cursorRow != at.row || state.cursorColumn != at.column) {
+    console_.MoveTo(at.row, at.column);
+  }
+}
+
+host::CellPos PromptReader::PositionOf(std::size_t index) const {
+  const int width = console_.state_.screenWidth;
+  const int scrolled = static_cast<int>(console_.scrollCount_ - scrollBase_);
+  const int cell = startColumn_ - 1 + static_cast<int>(index);
+  return {startRow_ - scrolled + cell / width, cell % width + 1};
+}
+
+// The function-key line on the screen's last row: the labels 1 to 10, each eight columns wide
+// with its separating blank (five of them on a 40-column screen), or blanks when switched off.
+void PromptReader::ToggleFunctionKeyLine() {
+  console_.functionKeyLine_ = !console_.functionKeyLine_;
+  if (!onScreen_) return;
+  const ConsoleState& state = console_.state_;
+  std::string row(state.screenWidth, ' ');
+  if (console_.functionKeyLine_) {
+    const int labels = std::min(kFunctionKeyCount, state.screenWidth / kFunctionKeyLabelWidth);
+    for (int key = 1; key <= labels; ++key) {
+      const std::string number = std::to_string(key);
+      row.replace(static_cast<std::size_t>((key - 1) * kFunctionKeyLabelWidth), number.size(),
+                  number);
+    }
+  }
+  console_.video_.WriteCells({state.screenRows, 1}, row, state.attribute);
+}
+
+}  // namespace renfold::console
