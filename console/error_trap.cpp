@@ -1,25 +1,14 @@
 // Numbered errors: the trap that hands a failure to the program's handler, and the fatal report
 // for every failure that the trap does not take.
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "console/console.h"
 #include "console/error_texts.h"
+#include "console/fatal_report.h"
 #include "console/host/code_location.h"
 
 namespace renfold::console {
-namespace {
-
-constexpr std::string_view kModuleName = "RFLD    ";
-
-std::string Hex4(std::uint16_t value) {
-  char digits[5];
-  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(value));
-  return digits;
-}
-
-}  // namespace
 
 void Console::SetErrorTrap(TrapHandler handler) {
   trap_.trapHandler = std::move(handler);
@@ -60,20 +49,10 @@ void Console::DispatchTrappedFailure() {
 }
 
 void Console::ReportFatalError() {
-  std::string report = "\r\n";
-  report += trap_.bookkeepingFailure.empty() ? std::string(ErrorText(trap_.lastError))
-                                             : trap_.bookkeepingFailure;
-  report += " in ";
-  report += "line ";
-  report += "No line number in ";
-  report += "module ";
-  report += kModuleName;
-  report += " at address ";
-  report += Hex4(trap_.errorLocation.base);
-  report += ":";
-  report += Hex4(trap_.errorLocation.offset);
-  report += "\r\n";
-  WritePlain(report);
+  const std::string_view text = trap_.bookkeepingFailure.empty()
+                                    ? ErrorText(trap_.lastError)
+                                    : std::string_view(trap_.bookkeepingFailure);
+  WritePlain(FormatFatalReport(text, trap_.errorLocation));
   EndProgram(EndReason::FatalError);
 }
 

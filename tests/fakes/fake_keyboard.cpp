@@ -95,7 +95,11 @@ void FakeKeyboard::WaitForInput() {
 
 void FakeKeyboard::Discard() {
   ++discards;
-  typeAhead_.clear();
+  // What has been typed up to now is taken in first, then thrown away.
+  do {
+    typeAhead_.clear();
+    Feed();
+  } while (!typeAhead_.empty());
 }
 
 }  // namespace renfold::fakes

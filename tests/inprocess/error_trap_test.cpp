@@ -1,0 +1,115 @@
+// The error trap on a started console: trapped failures go to the handler and print nothing;
+// every other failure prints the fatal report and ends with status 0.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "console/error_texts.h"
+#include "tests/inprocess/program_run.h"
+
+namespace renfold::testing {
+namespace {
+
+using console::TrappedFailure;
+
+class ErrorTrap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run.dos.stdoutIsConsole = false;  // the report lands in the output, no key wait
+    run.console.InitConsole();
+  }
+  ProgramRun run;
+};
+
+TEST_F(ErrorTrap, UnarmedFailureEndsWithTheReport) {
+  run.Do([&] { run.console.RaiseError(console::error::kPathNotFound); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_TRUE(std::regex_match(
+      run.dos.output,
+      std::regex("\r\nPath not found in line No line number in module RFLD     at address "
+                 "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << run.dos.output;
+}
+
+TEST_F(ErrorTrap, NumberWithoutTextIsUnprintable) {
+  run.Do([&] { run.console.RaiseError(200); });
+  EXPECT_EQ(run.dos.output.substr(0, 22), "\r\nUnprintable error in ");
+}
+
+TEST_F(ErrorTrap, ArmedFailureGoesToTheHandlerOnceAndPrintsNothing) {
+  int handled = 0;
+  run.console.SetErrorTrap([&] { ++handled; });
+  run.console.SetErrorTrap([&] { ++handled; });  // arming again changes nothing else
+  EXPECT_FALSE(run.console.Trap().handlingError);
+  EXPECT_EQ(run.console.Trap().lastError, 0);
+  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound), TrappedFailure);
+  EXPECT_TRUE(run.console.Trap().handlingError);
+  EXPECT_EQ(run.console.Trap().lastError, console::error::kFileNotFound);
+  run.console.DispatchTrappedFailure();
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(run.console.Trap().handlingError);
+  EXPECT_EQ(run.dos.output, "");
+}
+
+TEST_F(ErrorTrap, FailureWhileTheHandlerRunsIsFatal) {
+  run.console.SetErrorTrap([&] { run.console.RaiseError(console::error::kDeviceIoError); });
+  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound), TrappedFailure);
+  run.Do([&] { run.console.DispatchTrappedFailure(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_NE(run.dos.output.find("Device I/O error in line"), std::string::npos);
+}
+
+TEST_F(ErrorTrap, TrapCoversOnlyUntilTheHandlerIsDone) {
+  run.console.SetErrorTrap([] {});
+  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound), TrappedFailure);
+  run.console.DispatchTrappedFailure();
+  // A later failure outside a rename, such as the end of redirected input, is reported.
+  run.Do([&] { run.console.RaiseError(console::error::kInputPastEndOfFile); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_NE(run.dos.output.find("Input past end of file in line"), std::string::npos);
+}
+
+TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
+  ProgramRun local;
+  local.console.InitConsole();
+  local.keyboard.Type("q");
+  local.Do([&] { local.console.RaiseError(console::error::kBadFileName); });
+  EXPECT_TRUE(local.ended);
+  EXPECT_EQ(local.exitStatus, 0);
+  const std::string& out = local.dos.output;
+  EXPECT_EQ(out.substr(0, 17), "\r\nBad file name i");
+  const std::string tail = "\r\n\r\nHit any key to return to system\r\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_TRUE(local.keyboard.ScriptDone());  // the key was taken
+}
+
+[[gnu::noinline]] console::ErrorLocation RaiseAtSiteA(ProgramRun& run) {
+  run.Do([&] { run.console.RaiseError(1); });
+  return run.console.Trap().errorLocation;
+}
+
+[[gnu::noinline]] console::ErrorLocation RaiseAtSiteB(ProgramRun& run) {
+  run.Do([&] { run.console.RaiseError(1); });
+  return run.console.Trap().errorLocation;
+}
+
+TEST(ErrorLocation, StablePerSiteAndDistinctBetweenSites) {
+  auto locate = [](auto raise) {
+    ProgramRun run;
+    run.dos.stdoutIsConsole = false;
+    run.console.InitConsole();
+    const auto location = raise(run);
+    return (location.base << 16) | location.offset;
+  };
+  const auto a1 = locate(RaiseAtSiteA);
+  const auto a2 = locate(RaiseAtSiteA);
+  const auto b = locate(RaiseAtSiteB);
+  EXPECT_EQ(a1, a2);
+  EXPECT_NE(a1, b);
+  EXPECT_NE(a1, 0);
+}
+
+}  // namespace
+}  // namespace renfold::testing

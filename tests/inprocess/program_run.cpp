@@ -1,0 +1,33 @@
+#include "tests/inprocess/program_run.h"
+
+#include "dialogue/dialogue.h"
+
+namespace renfold::testing {
+
+void ProgramRun::Run() {
+  try {
+    console.StartProgram(&dialogue::RunDialogueEntry);
+  } catch (const fakes::ProgramExit& e) {
+    ended = true;
+    exitStatus = e.status;
+  } catch (const fakes::ScriptExhausted&) {
+    scriptRanOut = true;
+  }
+}
+
+std::string ProgramRun::Screen() const {
+  std::string text;
+  for (int row = 1; row <= video.Size().rows; ++row) {
+    text += std::to_string(row) + "|" + video.Row(row) + "\n";
+  }
+  return text;
+}
+
+int ProgramRun::FindRow(std::string_view text) const {
+  for (int row = 1; row <= video.Size().rows; ++row) {
+    if (video.Row(row) == text) return row;
+  }
+  return 0;
+}
+
+}  // namespace renfold::testing
