@@ -103,7 +103,7 @@ TEST(BreakKey, BreakWhileALineIsPrintedActsAtTheNextStep) {
       run.console.KeyboardWatch(CtrlBreak());
     }
   };
-  run.keyboard.Type("k");
+  run.keyboard.Idle().Type("k");
   run.Run();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.video.Row(1), "RENFOLD Directory Renaming Utility - Version 1.1");

@@ -78,12 +78,13 @@ TEST_F(ConsoleOutput, ColourAttributes) {
     std::uint8_t attribute;
   };
   const Case cases[] = {{12, 0, 12}, {28, 1, 156}, {7, 9, 23}, {31, 15, 0xFF}, {0, 8, 0}};
+  int column = 1;
   for (const auto& c : cases) {
     run.console.SetColour(c.fg, c.bg);
     EXPECT_EQ(State().attribute, c.attribute) << c.fg << "," << c.bg;
+    run.console.PrintText("a");
+    EXPECT_EQ(run.video.At(1, column++).attribute, c.attribute);
   }
-  run.console.PrintText("a");
-  EXPECT_EQ(run.video.At(1, 1).attribute, 0xFF);
 }
 
 TEST_F(ConsoleOutput, ColourOutOfRangeRaisesIllegalFunctionCall) {
@@ -91,7 +92,7 @@ TEST_F(ConsoleOutput, ColourOutOfRangeRaisesIllegalFunctionCall) {
     ProgramRun local;
     local.console.InitConsole();
     local.console.SetColour(14, 0);
-    local.keyboard.Type("x");  // for the key wait after the report
+    local.keyboard.Idle().Type("x");  // for the key wait after the report
     local.Do([&] { local.console.SetColour(fg, bg); });
     EXPECT_TRUE(local.ended);
     EXPECT_EQ(local.console.Trap().lastError, console::error::kIllegalFunctionCall);
@@ -183,6 +184,7 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
   ProgramRun run;
   run.console.InitConsole();
   // The printer copy is switched by Ctrl+PrtSc through the break poll.
+  run.console.PollKeyboard();  // installs the keyboard watch
   run.keyboard.Key(fakes::CtrlKey(host::scan::kPrtScOrPadStar));
   run.keyboard.KeyWaiting();
   run.console.PollKeyboard();
@@ -191,7 +193,7 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
   EXPECT_EQ(run.dos.printer, "ab\r\n");
   EXPECT_EQ(run.video.Row(1), "ab");
   run.dos.printerFails = true;
-  run.keyboard.Type("x");
+  run.keyboard.Idle().Type("x");
   run.Do([&] { run.console.PrintText("c"); });
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.console.Trap().lastError, console::error::kDeviceIoError);

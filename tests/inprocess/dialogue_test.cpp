@@ -28,7 +28,9 @@ struct Expected {
 void ExpectRows(const ProgramRun& run, int first, const std::vector<Expected>& rows) {
   int row = first;
   for (const auto& e : rows) {
-    EXPECT_EQ(run.video.Row(row), e.text) << "row " << row << "\n" << run.Screen();
+    std::string text = e.text;
+    text.erase(text.find_last_not_of(' ') + 1);  // rows are read without trailing blanks
+    EXPECT_EQ(run.video.Row(row), text) << "row " << row << "\n" << run.Screen();
     if (!e.text.empty()) {
       EXPECT_EQ(run.video.At(row, 1).attribute, e.attribute) << "row " << row;
     }

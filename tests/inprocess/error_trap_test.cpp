@@ -34,7 +34,7 @@ TEST_F(ErrorTrap, UnarmedFailureEndsWithTheReport) {
 
 TEST_F(ErrorTrap, NumberWithoutTextIsUnprintable) {
   run.Do([&] { run.console.RaiseError(200); });
-  EXPECT_EQ(run.dos.output.substr(0, 22), "\r\nUnprintable error in ");
+  EXPECT_EQ(run.dos.output.substr(0, 23), "\r\nUnprintable error in ");
 }
 
 TEST_F(ErrorTrap, ArmedFailureGoesToTheHandlerOnceAndPrintsNothing) {
@@ -73,7 +73,7 @@ TEST_F(ErrorTrap, TrapCoversOnlyUntilTheHandlerIsDone) {
 TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
   ProgramRun local;
   local.console.InitConsole();
-  local.keyboard.Type("q");
+  local.keyboard.Idle().Type("q");
   local.Do([&] { local.console.RaiseError(console::error::kBadFileName); });
   EXPECT_TRUE(local.ended);
   EXPECT_EQ(local.exitStatus, 0);

@@ -24,6 +24,8 @@ std::string ProgramRun::Screen() const {
 }
 
 int ProgramRun::FindRow(std::string_view text) const {
+  // Rows are compared without their trailing blanks.
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   for (int row = 1; row <= video.Size().rows; ++row) {
     if (video.Row(row) == text) return row;
   }

@@ -29,7 +29,8 @@ struct ProgramRun {
   }
   // The screen, row by row, for failure messages.
   std::string Screen() const;
-  // The first row (from the top) whose text equals the given text; 0 when none.
+  // The first row (from the top) whose text equals the given text, trailing blanks aside; 0 when
+  // none.
   int FindRow(std::string_view text) const;
 
   fakes::FakeVideo video;
