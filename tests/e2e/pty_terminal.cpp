@@ -1,0 +1,341 @@
+#include "pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <system_error>
+
+#include "spawn.h"
+#include "utf8.h"
+
+namespace renfold::e2e {
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+CellColour FromVTerm(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return CellColour::Default();
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return CellColour::Indexed(colour.indexed.idx);
+  return CellColour::Rgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+ExitStatus Decode(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return ExitStatus::Code(WEXITSTATUS(waitStatus));
+  return ExitStatus::Signal(WTERMSIG(waitStatus));
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the program has gone: nothing reads the keys any more
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const CellColour& colour) {
+  switch (colour.kind) {
+    case CellColour::Kind::Default:
+      return out << "default";
+    case CellColour::Kind::Indexed:
+      return out << "index " << colour.index;
+    case CellColour::Kind::Rgb:
+      return out << "rgb(" << colour.red << "," << colour.green << "," << colour.blue << ")";
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Position& position) {
+  return out << "row " << position.row << " column " << position.column;
+}
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  if (status.exited) return out << "exit code " << status.code;
+  return out << "signal " << status.signal << " (" << strsignal(status.signal) << ")";
+}
+
+std::vector<std::string> DefaultEnvironment() {
+  const char* home = std::getenv("HOME");
+  return {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/local/bin:/usr/bin:/bin",
+          std::string("HOME=") + (home != nullptr ? home : "/")};
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string DescribeModes(const termios& modes) {
+  std::ostringstream out;
+  out << std::hex << "iflag=" << modes.c_iflag << " oflag=" << modes.c_oflag
+      << " cflag=" << modes.c_cflag << " lflag=" << modes.c_lflag << " cc=";
+  for (const cc_t value : modes.c_cc) out << static_cast<int>(value) << ' ';
+  return out.str();
+}
+
+PtyTerminal::PtyTerminal(int rows, int columns)
+    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+  if (!vt_) throw std::runtime_error("vterm_new failed");
+  vterm_set_utf8(vt_.get(), 1);
+  vterm_output_set_callback(vt_.get(), &PtyTerminal::OnOutput, this);
+  screen_ = vterm_obtain_screen(vt_.get());
+  callbacks_.settermprop = &PtyTerminal::OnTermProp;
+  // The callbacks go in before the reset, which reports the initial cursor state through them.
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !exit_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void PtyTerminal::Start(const Launch& launch) {
+  if (pid_ > 0) throw std::logic_error("PtyTerminal::Start called twice");
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) ThrowErrno("openpty");
+  master_ = UniqueFd(master);
+  const UniqueFd slaveFd(slave);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  if (tcgetattr(slave, &initialModes_) != 0) ThrowErrno("tcgetattr");
+  pid_ = SpawnOnTerminal(launch, master, slave);
+  // The parent keeps no slave open, so the master reports EIO once the child's side is closed.
+  pidfd_ = UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+  if (!pidfd_.Valid()) ThrowErrno("pidfd_open");
+}
+
+void PtyTerminal::Feed(std::string_view bytes) {
+  std::string data = utf8Tail_;
+  data.append(bytes);
+  const std::size_t complete = CompleteUtf8Prefix(data);
+  vterm_input_write(vt_.get(), data.data(), complete);
+  utf8Tail_ = data.substr(complete);
+}
+
+void PtyTerminal::Type(std::string_view utf8Text) {
+  for (const char32_t codePoint : DecodeUtf8(utf8Text)) Char(codePoint);
+}
+
+void PtyTerminal::Char(std::uint32_t codePoint, VTermModifier modifiers) {
+  vterm_keyboard_unichar(vt_.get(), codePoint, modifiers);
+}
+
+void PtyTerminal::Key(VTermKey key, VTermModifier modifiers) {
+  vterm_keyboard_key(vt_.get(), key, modifiers);
+}
+
+void PtyTerminal::SendBytes(std::string_view bytes) {
+  if (master_.Valid()) WriteAll(master_.Get(), bytes);
+}
+
+void PtyTerminal::Signal(int signalNumber) {
+  if (pid_ > 0 && !exit_) kill(pid_, signalNumber);
+}
+
+int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+  return 1;
+}
+
+void PtyTerminal::OnOutput(const char* bytes, std::size_t length, void* user) {
+  static_cast<PtyTerminal*>(user)->SendBytes(std::string_view(bytes, length));
+}
+
+// One round of waiting for output or the child's end; false when neither can come any more.
+bool PtyTerminal::Pump(Clock::time_point deadline) {
+  pollfd fds[2]{};
+  nfds_t count = 0;
+  const bool watchOutput = master_.Valid() && !outputEnded_;
+  const bool watchChild = pidfd_.Valid() && !exit_;
+  if (watchOutput) fds[count++] = {master_.Get(), POLLIN, 0};
+  if (watchChild) fds[count++] = {pidfd_.Get(), POLLIN, 0};
+  if (count == 0) return false;
+  const int ready = poll(fds, count, MillisecondsUntil(deadline));
+  if (ready < 0 && errno != EINTR) ThrowErrno("poll");
+  if (ready <= 0) return true;
+  if (watchOutput && fds[0].revents != 0) ReadMaster();
+  if (watchChild && fds[count - 1].revents != 0) Reap();
+  return true;
+}
+
+void PtyTerminal::ReadMaster() {
+  char buffer[4096];
+  const ssize_t got = read(master_.Get(), buffer, sizeof buffer);
+  if (got > 0) {
+    Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+  } else if (got == 0 || errno == EIO) {
+    outputEnded_ = true;  // the slave side is closed: the child has ended
+  } else if (errno != EINTR && errno != EAGAIN) {
+    ThrowErrno("read from the pseudo-terminal");
+  }
+}
+
+void PtyTerminal::Reap() {
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == pid_) exit_ = Decode(status);
+}
+
+testing::AssertionResult PtyTerminal::WaitFor(const std::function<bool()>& condition,
+                                              std::string_view what,
+                                              std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() >= deadline) {
+      return testing::AssertionFailure()
+             << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
+             << Dump();
+    }
+    if (!Pump(deadline) && !condition()) {
+      return testing::AssertionFailure() << "the program ended before " << what << "\n" << Dump();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult PtyTerminal::WaitForText(std::string_view text) {
+  return WaitFor([&] { return ScreenContains(text); },
+                 "the text \"" + std::string(text) + "\" on the screen");
+}
+
+testing::AssertionResult PtyTerminal::WaitForRow(int row, std::string_view text) {
+  return WaitFor([&] { return RowText(row) == text; },
+                 "row " + std::to_string(row) + " to read \"" + std::string(text) + "\"");
+}
+
+testing::AssertionResult PtyTerminal::WaitForCursorVisible(bool visible) {
+  return WaitFor([&] { return cursorVisible_ == visible; },
+                 visible ? "the cursor to be shown" : "the cursor to be hidden");
+}
+
+testing::AssertionResult PtyTerminal::WaitForCursorAt(Position position) {
+  std::ostringstream what;
+  what << "the cursor at " << position;
+  return WaitFor([&] { return Cursor() == position; }, what.str());
+}
+
+testing::AssertionResult PtyTerminal::WaitForExit(std::chrono::milliseconds timeout) {
+  return WaitFor([&] { return exit_.has_value() && outputEnded_; }, "the program to end", timeout);
+}
+
+VTermScreenCell PtyTerminal::Cell(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return cell;
+}
+
+std::string PtyTerminal::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    const VTermScreenCell cell = Cell(row, column);
+    if (cell.chars[0] == 0xFFFFFFFFU) continue;  // right half of a wide character
+    if (cell.chars[0] == 0) {
+      text.push_back(' ');
+      continue;
+    }
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+      AppendUtf8(text, cell.chars[k]);
+    }
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool PtyTerminal::ScreenContains(std::string_view text) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+CellColour PtyTerminal::Foreground(int row, int column) const {
+  return FromVTerm(Cell(row, column).fg, true);
+}
+
+CellColour PtyTerminal::Background(int row, int column) const {
+  return FromVTerm(Cell(row, column).bg, false);
+}
+
+Position PtyTerminal::Cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &position);
+  return {position.row + 1, position.col + 1};
+}
+
+std::string PtyTerminal::Dump() const {
+  std::ostringstream out;
+  out << "---- screen " << rows_ << "x" << columns_ << ", cursor at " << Cursor()
+      << (cursorVisible_ ? " (shown" : " (hidden") << ", shape " << cursorShape_ << ")\n";
+  for (int row = 1; row <= rows_; ++row) {
+    out << (row < 10 ? " " : "") << row << "|" << RowText(row) << "\n";
+    std::ostringstream runs;
+    int start = 1;
+    for (int column = 2; column <= columns_ + 1; ++column) {
+      if (column <= columns_ && Foreground(row, column) == Foreground(row, start) &&
+          Background(row, column) == Background(row, start)) {
+        continue;
+      }
+      const CellColour fg = Foreground(row, start);
+      const CellColour bg = Background(row, start);
+      if (fg != CellColour::Default() || bg != CellColour::Default()) {
+        runs << " " << start << "-" << column - 1 << ":" << fg << "/" << bg;
+      }
+      start = column;
+    }
+    if (!runs.str().empty()) out << "   colours" << runs.str() << "\n";
+  }
+  out << "---- child: ";
+  if (pid_ <= 0) {
+    out << "not started";
+  } else if (exit_) {
+    out << "ended with " << *exit_;
+  } else {
+    out << "pid " << pid_ << " running";
+  }
+  out << (outputEnded_ ? ", output ended" : "") << "\n";
+  return out.str();
+}
+
+termios PtyTerminal::Modes() const {
+  termios modes{};
+  // On Linux the master reports the modes of its slave side.
+  if (tcgetattr(master_.Get(), &modes) != 0) ThrowErrno("tcgetattr");
+  return modes;
+}
+
+}  // namespace renfold::e2e

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "unique_fd.h"
+
+namespace renfold::e2e {
+
+using Clock = std::chrono::steady_clock;
+inline constexpr std::chrono::milliseconds kDefaultWait{5000};
+
+// A cell's colour as the emulator holds it: the terminal's default, a palette index (16-colour
+// SGR) or 24-bit RGB.
+struct CellColour {
+  enum class Kind { Default, Indexed, Rgb };
+  Kind kind = Kind::Default;
+  int index = 0;
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+
+  static CellColour Default() { return {}; }
+  static CellColour Indexed(int index) { return {Kind::Indexed, index, 0, 0, 0}; }
+  static CellColour Rgb(int red, int green, int blue) { return {Kind::Rgb, 0, red, green, blue}; }
+  bool operator==(const CellColour&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const CellColour& colour);
+
+// A screen position, both counted from 1 (row 1 at the top, column 1 at the left).
+struct Position {
+  int row = 1;
+  int column = 1;
+  bool operator==(const Position&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Position& position);
+
+// How a child process ended: its exit code, or the signal that ended it.
+struct ExitStatus {
+  bool exited = true;
+  int code = 0;
+  int signal = 0;
+
+  static ExitStatus Code(int code) { return {true, code, 0}; }
+  static ExitStatus Signal(int signal) { return {false, 0, signal}; }
+  bool operator==(const ExitStatus&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+// What to run: the program, its arguments after argv[0], its environment and working directory.
+// stdinFd/stdoutFd, when not -1, replace the terminal as the child's standard input/output;
+// the terminal stays its controlling terminal and standard error.
+struct Launch {
+  std::filesystem::path program;
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+  std::filesystem::path workDir;
+  int stdinFd = -1;
+  int stdoutFd = -1;
+};
+
+// TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.
+std::vector<std::string> DefaultEnvironment();
+
+bool SameModes(const termios& a, const termios& b);
+std::string DescribeModes(const termios& modes);
+
+// A program run in a pseudo-terminal whose output drives a libvterm screen. The emulator
+// answers the program's queries (cursor position report) and encodes the keys sent to it as a
+// terminal would. Every wait has a deadline and fails with a dump of the screen.
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(int rows = 25, int columns = 80);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Starts the program in a new pseudo-terminal of this size. Once per terminal.
+  void Start(const Launch& launch);
+
+  // Bytes written straight into the emulator, as if the terminal had received them; to lay out
+  // the screen before the start, or to look at the terminal's state after the end.
+  void Feed(std::string_view bytes);
+
+  // Input to the program, as the terminal encodes it.
+  void Type(std::string_view utf8Text);
+  void Char(std::uint32_t codePoint, VTermModifier modifiers = VTERM_MOD_NONE);
+  void Key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+  void SendBytes(std::string_view bytes);
+  void Signal(int signalNumber);
+
+  testing::AssertionResult WaitFor(const std::function<bool()>& condition, std::string_view what,
+                                   std::chrono::milliseconds timeout = kDefaultWait);
+  testing::AssertionResult WaitForText(std::string_view text);
+  testing::AssertionResult WaitForRow(int row, std::string_view text);
+  testing::AssertionResult WaitForCursorVisible(bool visible = true);
+  testing::AssertionResult WaitForCursorAt(Position position);
+  // Waits until the program has ended and all its output has been read.
+  testing::AssertionResult WaitForExit(std::chrono::milliseconds timeout = kDefaultWait);
+
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+  // The row's text (UTF-8), trailing blanks removed.
+  std::string RowText(int row) const;
+  bool ScreenContains(std::string_view text) const;
+  CellColour Foreground(int row, int column) const;
+  CellColour Background(int row, int column) const;
+  Position Cursor() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  int CursorShape() const { return cursorShape_; }
+  // Every row, the cursor, the colour runs of each row and the state of the child.
+  std::string Dump() const;
+
+  // The terminal modes of the pseudo-terminal now, and as they were before the start.
+  termios Modes() const;
+  const termios& InitialModes() const { return initialModes_; }
+  pid_t Pid() const { return pid_; }
+  const std::optional<ExitStatus>& Exit() const { return exit_; }
+
+ private:
+  struct VTermDeleter {
+    void operator()(VTerm* vt) const { vterm_free(vt); }
+  };
+
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static void OnOutput(const char* bytes, std::size_t length, void* user);
+  bool Pump(Clock::time_point deadline);
+  void ReadMaster();
+  void Reap();
+  VTermScreenCell Cell(int row, int column) const;
+
+  int rows_;
+  int columns_;
+  std::unique_ptr<VTerm, VTermDeleter> vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  UniqueFd master_;
+  UniqueFd pidfd_;
+  pid_t pid_ = -1;
+  termios initialModes_{};
+  std::string utf8Tail_;
+  bool cursorVisible_ = true;
+  int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool outputEnded_ = false;
+  std::optional<ExitStatus> exit_;
+};
+
+}  // namespace renfold::e2e

@@ -1,0 +1,64 @@
+#include "redirected_run.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace renfold::e2e {
+namespace {
+
+UniqueFd MemoryFile(const char* name) {
+  UniqueFd fd(memfd_create(name, MFD_CLOEXEC));
+  if (!fd.Valid()) throw std::system_error(errno, std::generic_category(), "memfd_create");
+  return fd;
+}
+
+UniqueFd FileHolding(std::string_view bytes) {
+  UniqueFd fd = MemoryFile("renfold-stdin");
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd.Get(), bytes.data(), bytes.size());
+    if (written < 0) throw std::system_error(errno, std::generic_category(), "write stdin");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (lseek(fd.Get(), 0, SEEK_SET) != 0) {
+    throw std::system_error(errno, std::generic_category(), "lseek stdin");
+  }
+  return fd;
+}
+
+}  // namespace
+
+RedirectedRun::RedirectedRun(Options options) : terminal_(options.rows, options.columns) {
+  if (options.input) {
+    input_ = FileHolding(*options.input);
+    options.launch.stdinFd = input_.Get();
+  }
+  if (options.captureOutput) {
+    output_ = MemoryFile("renfold-stdout");
+    options.launch.stdoutFd = output_.Get();
+  }
+  terminal_.Start(options.launch);
+}
+
+std::string RedirectedRun::Output() const {
+  if (!output_.Valid()) return {};
+  struct stat info {};
+  if (fstat(output_.Get(), &info) != 0) {
+    throw std::system_error(errno, std::generic_category(), "fstat stdout");
+  }
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        pread(output_.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace renfold::e2e

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "pty_terminal.h"
+#include "unique_fd.h"
+
+namespace renfold::e2e {
+
+// A program run with its standard input read from a given byte string and/or its standard
+// output written to a file, while its controlling terminal (and standard error) stays a
+// pseudo-terminal, so that "is the console" is decided against a real terminal.
+class RedirectedRun {
+ public:
+  struct Options {
+    Launch launch;                     // stdinFd and stdoutFd are set by the run
+    std::optional<std::string> input;  // standard input's bytes; none: the terminal
+    bool captureOutput = true;         // standard output to a file; false: the terminal
+    int rows = 25;
+    int columns = 80;
+  };
+
+  explicit RedirectedRun(Options options);
+
+  PtyTerminal& Terminal() { return terminal_; }
+  // Everything written to standard output so far (empty when it is the terminal).
+  std::string Output() const;
+
+ private:
+  UniqueFd input_;
+  UniqueFd output_;
+  PtyTerminal terminal_;
+};
+
+}  // namespace renfold::e2e
