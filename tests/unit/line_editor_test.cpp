@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct KeyCase {
   bool insert;
   int beeps;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LineEditorKeysTest : public testing::TestWithParam<KeyCase> {};
 
@@ -160,6 +165,10 @@ struct InsertCase {
   bool insertAfter;
 };
 
+void PrintTo(const InsertCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LineEditorInsertModeTest : public testing::TestWithParam<InsertCase> {};
 
 TEST_P(LineEditorInsertModeTest, KeyLeavesInsertMode) {
@@ -214,6 +223,10 @@ struct WordCase {
   PcKey key;
   std::size_t cursor;
 };
+
+void PrintTo(const WordCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LineEditorWordsTest : public testing::TestWithParam<WordCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace renfold::console {
@@ -13,6 +14,10 @@ struct FieldCase {
   std::string line;
   std::optional<std::string> value;  // nothing: refused
 };
+
+void PrintTo(const FieldCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TextFieldTest : public testing::TestWithParam<FieldCase> {};
 
