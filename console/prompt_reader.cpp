@@ -144,23 +144,17 @@ void PromptReader::Show(const Edit& edit) {
 }
 
 // Writes the line again from `from` to its end, and blanks over the cells that a shorter line
-// left over; the writes wrap over rows and scroll the window at its bottom.
+// left over; the writes wrap over rows and scroll the window at its bottom. An edit never starts
+// behind the cursor shown before it, so its first cell is on the screen.
 void PromptReader::Redraw(std::size_t from, std::size_t oldLength) {
   const std::string& line = editor_.Line();
-  std::size_t index = from;
-  host::CellPos at = PositionOf(index);
-  if (at.row > console_.state_.windowBottom) {
-    // The first cell lies below the window: write the character before it again, at the bottom
-    // right corner, and let the wrap scroll.
-    --index;
-    at = PositionOf(index);
-  }
   const ConsoleState& state = console_.state_;
+  const host::CellPos at = PositionOf(from);
   if (state.cursorRow != at.row || state.cursorColumn != at.column) {
     console_.MoveTo(at.row, at.column);
   }
   const std::size_t end = std::max(line.size(), oldLength);
-  for (; index < end; ++index) {
+  for (std::size_t index = from; index < end; ++index) {
     console_.ScreenChar(index < line.size() ? static_cast<std::uint8_t>(line[index]) : ' ');
   }
 }
