@@ -117,3 +117,60 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 }
 
 }  // namespace renfold::host
+
+namespace renfold::host {
+namespace {
+
+// Decodes one well-formed UTF-8 character at position i (shortest form, no surrogates) and moves
+// i past it; nothing for a malformed sequence.
+std::optional<char32_t> DecodeExact(std::string_view utf8, std::size_t& i) {
+  struct LeadForm {
+    unsigned low, high;  // the range of the lead byte
+    std::size_t extra;   // continuation bytes
+    char32_t least;      // the smallest code point of this length
+  };
+  constexpr std::array<LeadForm, 4> kForms = {{{0x00, 0x7F, 0, 0},
+                                               {0xC2, 0xDF, 1, 0x80},
+                                               {0xE0, 0xEF, 2, 0x800},
+                                               {0xF0, 0xF4, 3, 0x10000}}};
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  const LeadForm* form = nullptr;
+  for (const auto& f : kForms) {
+    if (lead >= f.low && lead <= f.high) form = &f;
+  }
+  if (form == nullptr || utf8.size() - i <= form->extra) return std::nullopt;
+  char32_t cp = lead & (0xFFu >> (form->extra == 0 ? 1 : form->extra + 2));
+  for (std::size_t k = 1; k <= form->extra; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (cp < form->least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  i += form->extra + 1;
+  return cp;
+}
+
+std::optional<std::uint8_t> CharacterToCp437(char32_t cp) {
+  if (cp < 128) return static_cast<std::uint8_t>(cp);
+  for (std::size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == cp) return static_cast<std::uint8_t>(128 + i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto cp = DecodeExact(utf8, i);
+    if (!cp) return std::nullopt;
+    const auto byte = CharacterToCp437(*cp);
+    if (!byte) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
+}  // namespace renfold::host

@@ -29,4 +29,8 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // The character a code page 437 byte stands for: ASCII for 0-127, the PC character above.
 char32_t Cp437ToUnicode(std::uint8_t byte);
 
+// Converts UTF-8 text to code page 437 only when it is well-formed and every character is one
+// that Cp437ToUnicode gives (so that Cp437ToUtf8 gives the same text back); nothing otherwise.
+std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8);
+
 }  // namespace renfold::host

@@ -1,0 +1,300 @@
+#include "console/host/linux/dos_rename.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/host/cp437.h"
+
+namespace renfold::host::linux_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary tree: c/ is drive C:, z/ is drive Z:, outside/ is reachable only through links.
+class RenameTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "renfold-rename-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "z");
+    fs::create_directories(root_ / "outside");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  DosRename Service(RenameAt2Function renameAt2 = SystemRenameAt2) const {
+    return DosRename((root_ / "c").string(), (root_ / "z").string(), std::move(renameAt2));
+  }
+  void Folder(const std::string& path) const { fs::create_directories(root_ / path); }
+  void File(const std::string& path, const std::string& content = "data") const {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << content;
+  }
+  bool Exists(const std::string& path) const {
+    return fs::exists(fs::symlink_status(root_ / path));
+  }
+  std::string Content(const std::string& path) const {
+    std::ifstream in(root_ / path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Every entry of the tree with its kind and, for a file, its content.
+  std::vector<std::string> Snapshot() const {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      std::string line = fs::relative(entry.path(), root_).string();
+      if (entry.is_symlink()) {
+        line += " -> " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_directory()) {
+        line += "/";
+      } else {
+        line += " = " + Content(fs::relative(entry.path(), root_).string());
+      }
+      entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+
+  fs::path root_;
+};
+
+struct CodeCase {
+  const char* oldName;
+  const char* newName;
+  int code;
+};
+
+TEST_F(RenameTree, RefusalsCarryTheirCodesAndChangeNothing) {
+  Folder("c/GAMES/CARDS");
+  Folder("c/GAMES/EMPTY");
+  File("c/GAMES/FILE.TXT");
+  Folder("c/OTHER");
+  Folder("z/GAMES");
+  const CodeCase cases[] = {
+      {"C:\\GAMES\\CARDS", "Z:\\GAMES\\CARDS", 17},
+      {"C:\\NOPE", "Z:\\NOPE", 17},  // the drives first
+      {"C:\\", "C:\\X", 16},         // the root of a drive
+      {"C:", "C:\\NOPE\\X", 16},
+      {"C:\\NOPE", "C:\\X", 2},
+      {"C:\\GAMES\\NOPE", "C:\\GAMES\\X", 2},
+      {"C:\\NOPE\\CARDS", "C:\\X", 3},                 // a folder on the way is missing
+      {"C:\\GAMES\\FILE.TXT\\X", "C:\\GAMES\\Y", 3},   // or is a file
+      {"C:\\GAMES\\CARDS", "C:\\NOPE\\CARDS", 3},      // the new parent is missing
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\FILE.TXT", 5},  // an existing file
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\EMPTY", 5},     // an existing empty folder
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\empty", 5},     // compared without case
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\CARDS", 5},     // itself
+      {"C:\\GAMES\\CARDS", "C:\\OTHER\\CARDS", 5},     // a folder keeps its parent
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\CARDS\\X", 5},  // not into itself
+      {"C:\\GAMES\\CARDS", "C:\\", 5},
+      {"C:\\GAMES\\C*RDS", "C:\\GAMES\\X", 3},  // wildcards anywhere
+      {"C:\\G?MES\\CARDS", "C:\\GAMES\\X", 3},
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\X*", 3},
+      {"C:\\GAMES\\CARDS", "C:\\G*\\X", 3},
+      {"Q:\\GAMES", "Q:\\X", 3},  // no such drive
+      {"C:\\GAMES\\CARDS", "Q:\\X", 3},
+      {"GAMES", "C:\\X", 3},
+      {"C:\\GAMES\\", "C:\\X", 3},  // empty names
+      {"C:\\\\GAMES", "C:\\X", 3},
+      {"C:\\GAMES\\.\\CARDS", "C:\\GAMES\\X", 3},  // "." and ".." are not resolved here
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\..\\X", 3},
+  };
+  const DosRename service = Service();
+  const auto before = Snapshot();
+  for (const auto& c : cases) {
+    const RenameResult result = service.Rename(c.oldName, c.newName);
+    EXPECT_EQ(result.dosError, c.code) << c.oldName << " to " << c.newName;
+    EXPECT_EQ(result.criticalError, 0) << c.oldName << " to " << c.newName;
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(RenameTree, RenamesAFolderUnderTheNameAsPrepared) {
+  Folder("c/games/cards");
+  File("c/games/cards/inside", "kept");
+  const RenameResult result = Service().Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\SOLITAIR.E");
+  EXPECT_EQ(result.dosError, 0);
+  EXPECT_FALSE(Exists("c/games/cards"));
+  EXPECT_EQ(Content("c/games/SOLITAIR.E/inside"), "kept");
+}
+
+TEST_F(RenameTree, LowerCaseDosNamesAndForwardSlashes) {
+  Folder("c/GAMES/CARDS");
+  EXPECT_EQ(Service().Rename("c:/games/cards", "c:\\GAMES/deck").dosError, 0);
+  EXPECT_TRUE(Exists("c/GAMES/deck"));  // created as given
+}
+
+TEST_F(RenameTree, AnExactNameWinsOverOthersOfAnotherCase) {
+  Folder("c/GAMES");
+  Folder("c/games");
+  File("c/GAMES/A");
+  EXPECT_EQ(Service().Rename("C:\\GAMES\\A", "C:\\GAMES\\B").dosError, 0);
+  EXPECT_TRUE(Exists("c/GAMES/B"));
+}
+
+TEST_F(RenameTree, TwoNamesOfAnotherCaseAreAmbiguous) {
+  Folder("c/Games/X");
+  Folder("c/games/X");
+  const DosRename service = Service();
+  const auto before = Snapshot();
+  EXPECT_EQ(service.Rename("C:\\GAMES", "C:\\NEW").dosError, 5);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\X", "C:\\GAMES\\Y").dosError, 5);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(RenameTree, AFileMayMoveToAnotherFolder) {
+  File("c/GAMES/FILE.TXT", "moved");
+  Folder("c/OTHER");
+  EXPECT_EQ(Service().Rename("C:\\GAMES\\FILE.TXT", "C:\\OTHER\\NEW.TXT").dosError, 0);
+  EXPECT_FALSE(Exists("c/GAMES/FILE.TXT"));
+  EXPECT_EQ(Content("c/OTHER/NEW.TXT"), "moved");
+}
+
+TEST_F(RenameTree, DriveZIsItsOwnFolder) {
+  Folder("z/GAMES/CARDS");
+  EXPECT_EQ(Service().Rename("z:\\GAMES\\CARDS", "Z:\\GAMES\\DECK").dosError, 0);
+  EXPECT_TRUE(Exists("z/GAMES/DECK"));
+}
+
+TEST_F(RenameTree, LinksAreNotFollowedOnTheWay) {
+  Folder("outside/X");
+  fs::create_directory_symlink(root_ / "outside", root_ / "c/LINK");
+  const DosRename service = Service();
+  const auto before = Snapshot();
+  EXPECT_EQ(service.Rename("C:\\LINK\\X", "C:\\LINK\\Y").dosError, 3);
+  EXPECT_EQ(Snapshot(), before);
+  // The link itself is an entry like a file.
+  EXPECT_EQ(service.Rename("C:\\LINK", "C:\\NEWLINK").dosError, 0);
+  EXPECT_TRUE(fs::is_symlink(root_ / "c/NEWLINK"));
+  EXPECT_TRUE(Exists("outside/X"));
+}
+
+TEST_F(RenameTree, HostNamesAreSeenInCodePage437) {
+  Folder("c/\xC3\xA4");       // a-umlaut: 0x84 in code page 437
+  Folder("c/a\xFF");          // not UTF-8: not visible
+  Folder("c/b\xE2\x98\xBA");  // U+263A is no code page 437 character: not visible
+  const DosRename service = Service();
+  EXPECT_EQ(service.Rename("C:\\A", "C:\\X").dosError, 2);
+  EXPECT_EQ(service.Rename("C:\\B\x01", "C:\\X").dosError, 2);
+  EXPECT_EQ(service.Rename("C:\\\x84", "C:\\\x8E").dosError, 0);
+  EXPECT_TRUE(Exists("c/\xC3\x84"));  // A-umlaut
+}
+
+// A rename call that first lets another entry take the new name, as a concurrent program might.
+RenameAt2Function TakeNameFirst(bool asFolder, int answerErrno) {
+  return [asFolder, answerErrno](int oldDir, const char* oldName, int newDir, const char* newName,
+                                 unsigned flags) {
+    if (asFolder) {
+      ::mkdirat(newDir, newName, 0700);
+    } else {
+      ::close(::openat(newDir, newName, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    }
+    if (answerErrno != 0) {
+      errno = answerErrno;
+      return -1;
+    }
+    return SystemRenameAt2(oldDir, oldName, newDir, newName, flags);
+  };
+}
+
+TEST_F(RenameTree, AnEntryThatTakesTheNameLateIsNeverReplaced) {
+  for (const int answer : {0, EINVAL}) {  // the system call, then the fallback
+    for (const bool asFolder : {true, false}) {
+      fs::remove_all(root_ / "c");
+      Folder("c/CARDS");
+      File("c/FILE", "file");
+      const DosRename service = Service(TakeNameFirst(asFolder, answer));
+      EXPECT_EQ(service.Rename("C:\\CARDS", "C:\\DECK").dosError, 5);
+      EXPECT_EQ(service.Rename("C:\\FILE", "C:\\OTHER").dosError, 5);
+      EXPECT_TRUE(Exists("c/CARDS"));
+      EXPECT_EQ(Content("c/FILE"), "file");
+      EXPECT_EQ(fs::is_directory(root_ / "c/DECK"), asFolder);
+      EXPECT_EQ(fs::is_directory(root_ / "c/OTHER"), asFolder);
+    }
+  }
+}
+
+int RefuseTheFlag(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
+
+TEST_F(RenameTree, WithoutTheNoReplaceFlagTheFallbackRenames) {
+  Folder("c/GAMES/CARDS");
+  File("c/GAMES/CARDS/inside", "kept");
+  File("c/GAMES/FILE.TXT", "moved");
+  Folder("c/OTHER");
+  const DosRename service = Service(RefuseTheFlag);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\DECK").dosError, 0);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\FILE.TXT", "C:\\OTHER\\NEW.TXT").dosError, 0);
+  EXPECT_FALSE(Exists("c/GAMES/CARDS"));
+  EXPECT_EQ(Content("c/GAMES/DECK/inside"), "kept");
+  EXPECT_FALSE(Exists("c/GAMES/FILE.TXT"));
+  EXPECT_EQ(Content("c/OTHER/NEW.TXT"), "moved");
+  EXPECT_EQ(fs::hard_link_count(root_ / "c/OTHER/NEW.TXT"), 1u);
+}
+
+RenameAt2Function FailWith(int error) {
+  return [error](int, const char*, int, const char*, unsigned) {
+    errno = error;
+    return -1;
+  };
+}
+
+TEST_F(RenameTree, SystemErrorsBecomeDosCodes) {
+  Folder("c/CARDS");
+  struct ErrnoCase {
+    int error;
+    RenameResult expected;
+  };
+  const ErrnoCase cases[] = {
+      {ENOENT, {2, 0}},  {ENOTDIR, {3, 0}},   {ELOOP, {3, 0}},  {ENAMETOOLONG, {3, 0}},
+      {EEXIST, {5, 0}},  {ENOTEMPTY, {5, 0}}, {EACCES, {5, 0}}, {EPERM, {5, 0}},
+      {EBUSY, {5, 0}},   {ENOSPC, {5, 0}},    {EMLINK, {5, 0}}, {EXDEV, {17, 0}},
+      {EROFS, {83, 70}}, {EIO, {83, 57}},     {ENOMEM, {5, 0}},
+  };
+  for (const auto& c : cases) {
+    const RenameResult result = Service(FailWith(c.error)).Rename("C:\\CARDS", "C:\\DECK");
+    EXPECT_EQ(result.dosError, c.expected.dosError) << c.error;
+    EXPECT_EQ(result.criticalError, c.expected.criticalError) << c.error;
+  }
+  EXPECT_TRUE(Exists("c/CARDS"));
+}
+
+TEST(Utf8ToCp437Exact, TakesOnlyCharactersOfTheCodePage) {
+  struct Case {
+    std::string utf8;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"GAMES", "GAMES"},
+      {"\xC3\xA4\xE2\x96\x91", "\x84\xB0"},  // a-umlaut, light shade
+      {"\x01", "\x01"},                      // control codes are themselves
+      {"\xE2\x98\xBA", std::nullopt},        // the smiley is only a screen symbol
+      {"a\xFF", std::nullopt},
+      {"\xC3", std::nullopt},          // cut short
+      {"\xC0\xAF", std::nullopt},      // overlong
+      {"\xED\xA0\x80", std::nullopt},  // a surrogate
+      {"\xE2\x82\xAC", std::nullopt},  // the euro sign
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437Exact(c.utf8), c.expected) << c.utf8;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(Utf8ToCp437Exact(Cp437ToUtf8(one)), one) << byte;
+  }
+}
+
+}  // namespace
+}  // namespace renfold::host::linux_host
