@@ -185,7 +185,9 @@ bool PtyTerminal::Pump(Clock::time_point deadline) {
   if (watchOutput) fds[count++] = {master_.Get(), POLLIN, 0};
   if (watchChild) fds[count++] = {pidfd_.Get(), POLLIN, 0};
   if (count == 0) return false;
-  const int ready = poll(fds, count, MillisecondsUntil(deadline));
+  // Short slices, so that a condition on something besides the terminal (a file) is seen too.
+  constexpr int kSliceMilliseconds = 20;
+  const int ready = poll(fds, count, std::min(kSliceMilliseconds, MillisecondsUntil(deadline)));
   if (ready < 0 && errno != EINTR) ThrowErrno("poll");
   if (ready <= 0) return true;
   if (watchOutput && fds[0].revents != 0) ReadMaster();

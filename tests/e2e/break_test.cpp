@@ -1,0 +1,84 @@
+// Ending the dialogue at a prompt with Ctrl-C or with the break key (SIGINT).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <tuple>
+
+#include "dialogue_rows.h"
+#include "program_support.h"
+#include "pty_terminal.h"
+#include "screen_expectation.h"
+
+namespace renfold::e2e {
+namespace {
+
+constexpr int kPromptRow = 7;
+
+struct BreakCase {
+  const char* name;
+  int movesBack;               // Left presses after typing C:\GAMES
+  bool breakKey;               // SIGINT (the break key) instead of Ctrl-C
+  std::string replyLeftShown;  // what of the reply stays in front of "*Break*"
+};
+
+const BreakCase kCases[] = {
+    {"CtrlC", 0, false, "C:\\GAMES"},
+    {"CtrlCWithTheCursorMovedBack", 2, false, "C:\\GAMES"},
+    {"BreakKey", 0, true, "C:\\GAMES"},
+    {"BreakKeyWithTheCursorMovedBack", 2, true, "C:\\GAM"},
+};
+
+void PrintTo(const BreakCase& breakCase, std::ostream* out) {
+  *out << breakCase.name;
+}
+
+class BreakTest : public testing::TestWithParam<std::tuple<std::string_view, BreakCase>> {
+ protected:
+  const BreakCase& Case() const { return std::get<1>(GetParam()); }
+
+  void SetUp() override {
+    MakeFolders(dir_.Path(), {"games/cards"});
+    terminal_.Start(ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {}, DefaultEnvironment()));
+  }
+
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_P(BreakTest, WritesBreakWaitsForAKeyAndEnds) {
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  terminal_.Type("C:\\GAMES");
+  for (int k = 0; k < Case().movesBack; ++k) terminal_.Key(VTERM_KEY_LEFT);
+  const int column = static_cast<int>(kOldPathPrompt.size()) + 1 + 8 - Case().movesBack;
+  ASSERT_TRUE(terminal_.WaitForCursorAt({kPromptRow, column}));
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "C:\\GAMES"));
+
+  if (Case().breakKey) {
+    terminal_.Signal(SIGINT);
+  } else {
+    terminal_.Char('c', VTERM_MOD_CTRL);
+  }
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
+  std::vector<ExpectedRow> rows = Join({BannerRows(), OldPathQuestionRows()});
+  rows.back() = Row(
+      {{std::string(kOldPathPrompt) + Case().replyLeftShown, kLightGreen}, {"*Break*", kPlain}});
+  rows.push_back(Row(std::string(kHitAnyKey), kPlain));
+  EXPECT_TRUE(RowsAre(terminal_, 1, rows, ColourMode::Ansi16, true));
+
+  ASSERT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+  // The key is not shown; the cursor stands at the start of the next row.
+  EXPECT_TRUE(RowsAre(terminal_, 1, rows, ColourMode::Ansi16, true));
+  EXPECT_EQ(terminal_.Cursor(), (Position{kPromptRow + 2, 1}));
+  EXPECT_EQ(EntriesOf(dir_.Path() / "games"), std::vector<std::string>{"cards"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BreakTest,
+                         testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
+                         [](const auto& test) {
+                           return ProgramLabel(std::get<0>(test.param)) + "_" +
+                                  std::get<1>(test.param).name;
+                         });
+
+}  // namespace
+}  // namespace renfold::e2e

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen_expectation.h"
+
+namespace renfold::e2e {
+
+// Rows and prompts of the dialogue that several end-to-end tests expect on the screen.
+inline constexpr int kLightGreen = 10;
+inline constexpr std::string_view kOldPathPrompt = "Directory (or Ctrl-C to quit):? ";
+inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+
+// The title line and the notice line, in light blue.
+std::vector<ExpectedRow> BannerRows();
+// The blank line, the two lines of instructions and the old-path prompt followed by a reply.
+std::vector<ExpectedRow> OldPathQuestionRows(std::string_view reply = "");
+// Rows one after the other.
+std::vector<ExpectedRow> Join(std::initializer_list<std::vector<ExpectedRow>> parts);
+
+}  // namespace renfold::e2e

@@ -1,0 +1,95 @@
+#include "program_support.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <system_error>
+
+#ifndef RENFOLD_BIN_DIR
+#error "RENFOLD_BIN_DIR must name the folder of the built programs"
+#endif
+
+namespace renfold::e2e {
+
+std::filesystem::path ProgramPath(std::string_view program) {
+  return std::filesystem::path(RENFOLD_BIN_DIR) / program;
+}
+
+std::string ProgramLabel(std::string_view program) {
+  std::string label(program);
+  std::replace(label.begin(), label.end(), '-', '_');
+  return label;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "renfold-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void MakeFolders(const std::filesystem::path& root, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) std::filesystem::create_directories(root / folder);
+}
+
+std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Launch ProgramLaunch(std::string_view program, const std::filesystem::path& workDir,
+                     std::vector<std::string> args, std::vector<std::string> environment) {
+  return {ProgramPath(program), std::move(args), std::move(environment), workDir, -1, -1};
+}
+
+testing::AssertionResult WaitForPrompt(PtyTerminal& terminal, std::string_view prompt) {
+  const std::string shown(prompt.substr(0, prompt.find_last_not_of(' ') + 1));
+  const int column = static_cast<int>(prompt.size()) + 1;
+  return terminal.WaitFor(
+      [&] {
+        const Position cursor = terminal.Cursor();
+        return terminal.CursorVisible() && cursor.column == column &&
+               terminal.RowText(cursor.row) == shown;
+      },
+      "the prompt \"" + std::string(prompt) + "\" waiting for a key");
+}
+
+testing::AssertionResult WaitForPromptAt(PtyTerminal& terminal, int row, std::string_view prompt) {
+  const std::string shown(prompt.substr(0, prompt.find_last_not_of(' ') + 1));
+  const Position at{row, static_cast<int>(prompt.size()) + 1};
+  return terminal.WaitFor(
+      [&] {
+        return terminal.CursorVisible() && terminal.Cursor() == at &&
+               terminal.RowText(row) == shown;
+      },
+      "the prompt \"" + std::string(prompt) + "\" on row " + std::to_string(row) +
+          " waiting for a key");
+}
+
+void Answer(PtyTerminal& terminal, std::string_view reply) {
+  terminal.Type(reply);
+  terminal.Key(VTERM_KEY_ENTER);
+}
+
+testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key) {
+  constexpr int kTries = 20;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    terminal.Char(key);
+    if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << "the program did not end after " << kTries << " key presses\n"
+         << terminal.Dump();
+}
+
+}  // namespace renfold::e2e

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_terminal.h"
+
+namespace renfold::e2e {
+
+// The two programs every end-to-end test runs: the console linked in, and loaded at start.
+inline constexpr std::string_view kPrograms[] = {"renfold", "renfold-shared"};
+
+std::filesystem::path ProgramPath(std::string_view program);
+// A test-name-safe form of a program name ("renfold-shared" -> "renfold_shared").
+std::string ProgramLabel(std::string_view program);
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes each relative folder path (and its parents) under root.
+void MakeFolders(const std::filesystem::path& root, const std::vector<std::string>& folders);
+// The names in a folder, sorted.
+std::vector<std::string> EntriesOf(const std::filesystem::path& folder);
+
+Launch ProgramLaunch(std::string_view program, const std::filesystem::path& workDir,
+                     std::vector<std::string> args, std::vector<std::string> environment);
+
+// Waits until a prompt waits for a key: the cursor shown right after the prompt, which stands
+// alone on the cursor's row from column 1 (prompt includes its closing "? ").
+testing::AssertionResult WaitForPrompt(PtyTerminal& terminal, std::string_view prompt);
+// The same on a given row.
+testing::AssertionResult WaitForPromptAt(PtyTerminal& terminal, int row, std::string_view prompt);
+
+// Types the reply and Enter.
+void Answer(PtyTerminal& terminal, std::string_view reply);
+
+// Answers a "press any key" wait: keys typed before the wait has begun are thrown away by the
+// program, so the key is sent again until the program has ended.
+testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key = 'x');
+
+}  // namespace renfold::e2e

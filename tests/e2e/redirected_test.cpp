@@ -1,0 +1,183 @@
+// Runs with standard input and/or standard output redirected: the bytes written, exactly.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <tuple>
+
+#include "dialogue_rows.h"
+#include "program_support.h"
+#include "pty_terminal.h"
+#include "redirected_run.h"
+
+namespace renfold::e2e {
+namespace {
+
+// A regular expression that matches the text literally.
+std::string Lit(std::string_view text) {
+  static const std::string kSpecial = R"(\^$.|?*+()[]{}/-)";
+  std::string out;
+  for (const char c : text) {
+    if (kSpecial.find(c) != std::string::npos) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The bytes with line ends and other control bytes made visible, for failure messages.
+std::string Visible(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n\n";
+    } else if (static_cast<unsigned char>(c) < 32) {
+      out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+const std::string kBanner =
+    Lit("RENFOLD Directory Renaming Utility - Version 1.1\r\n") + "[^\r\n]*" + Lit("\r\n");
+const std::string kAskOldPath =
+    Lit("\r\nEnter the complete path of the directory you wish to rename.\r\n"
+        "For example: `C:\\GAMES\\CARDS' (without quotation marks)\r\n"
+        "Directory (or Ctrl-C to quit):? ");
+const std::string kConfirmOldPath =
+    Lit("\r\nThe directory you have chosen to rename is `C:\\GAMES\\CARDS'\r\n"
+        "Is this correct (Y/N or Ctrl-C to quit)? ");
+const std::string kAskNewPath =
+    Lit("\r\nEnter the complete path of the new directory.\r\n"
+        "For example: `C:\\GAMES\\SOLITAIRE' (without quotation marks).\r\n"
+        "Directory (or Ctrl-C to quit)? ");
+const std::string kConfirmRename =
+    Lit("C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE\r\n"
+        "Is this correct (Y/N)? ");
+const std::string kResult = Lit("C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE\r\n");
+const std::string kInputPastEnd =
+    Lit("\r\nInput past end of file in line No line number in module RFLD     at address ") +
+    "[0-9A-F]{4}:[0-9A-F]{4}" + Lit("\r\n");
+
+std::string Reply(std::string_view reply) {
+  return Lit(reply) + Lit("\r\n");
+}
+
+testing::AssertionResult OutputMatches(const std::string& output, const std::string& pattern) {
+  if (std::regex_match(output, std::regex(pattern))) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "standard output was:\n"
+                                     << Visible(output) << "\nexpected (pattern):\n"
+                                     << Visible(pattern);
+}
+
+struct TranscriptCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string expected;  // pattern of the whole of standard output
+  bool renames;
+};
+void PrintTo(const TranscriptCase& transcript, std::ostream* out) {
+  *out << transcript.name;
+}
+
+std::vector<TranscriptCase> TranscriptCases() {
+  const std::string wholeRun = kBanner + kAskOldPath + Reply("c:\\games\\cards") + kConfirmOldPath +
+                               Reply("y") + kAskNewPath + Reply("c:\\games\\solitaire") +
+                               kConfirmRename + Reply("y") + kResult;
+  return {
+      {"WholeRunWithDosLineEnds",
+       {},
+       "c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\ny\r\n",
+       wholeRun,
+       true},
+      {"WholeRunWithUnixLineEnds",
+       {},
+       "c:\\games\\cards\ny\nc:\\games\\solitaire\ny\n",
+       wholeRun,
+       true},
+      {"CommandLinePath",
+       {"c:\\games\\cards"},
+       "y\r\nc:\\games\\solitaire\r\ny\r\n",
+       kBanner + kConfirmOldPath + Reply("y") + kAskNewPath + Reply("c:\\games\\solitaire") +
+           kConfirmRename + Reply("y") + kResult,
+       true},
+      {"EndInsideTheFirstReply", {}, "c:\\games\\ca", kBanner + kAskOldPath + kInputPastEnd, false},
+      {"EndBeforeTheConfirmation",
+       {},
+       "c:\\games\\cards\r\n",
+       kBanner + kAskOldPath + Reply("c:\\games\\cards") + kConfirmOldPath + kInputPastEnd,
+       false},
+      {"EmptyInput", {}, "", kBanner + kAskOldPath + kInputPastEnd, false},
+  };
+}
+
+class TranscriptTest : public testing::TestWithParam<std::tuple<std::string_view, TranscriptCase>> {
+ protected:
+  const TranscriptCase& Case() const { return std::get<1>(GetParam()); }
+  TempDir dir_;
+};
+
+TEST_P(TranscriptTest, WritesExactlyTheTranscript) {
+  MakeFolders(dir_.Path(), {"games/cards"});
+  RedirectedRun run(
+      {ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), Case().args, DefaultEnvironment()),
+       Case().input, true});
+  // No key wait at the end: the program ends by itself.
+  ASSERT_TRUE(run.Terminal().WaitForExit());
+  EXPECT_EQ(run.Terminal().Exit(), ExitStatus::Code(0));
+  EXPECT_TRUE(OutputMatches(run.Output(), Case().expected));
+  // Neither handle is the console: nothing is shown on the screen.
+  for (int row = 1; row <= run.Terminal().Rows(); ++row) {
+    EXPECT_EQ(run.Terminal().RowText(row), "") << run.Terminal().Dump();
+  }
+  const std::vector<std::string> expected{Case().renames ? "SOLITAIR.E" : "cards"};
+  EXPECT_EQ(EntriesOf(dir_.Path() / "games"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TranscriptTest,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::ValuesIn(TranscriptCases())),
+                         [](const auto& test) {
+                           return ProgramLabel(std::get<0>(test.param)) + "_" +
+                                  std::get<1>(test.param).name;
+                         });
+
+class RedirectedOutputTest : public testing::TestWithParam<std::string_view> {
+ protected:
+  TempDir dir_;
+};
+
+// Standard output to a file, the keyboard on the console: Ctrl-C ends the file with *Break*.
+TEST_P(RedirectedOutputTest, CtrlCAtAPromptEndsTheFileWithBreak) {
+  MakeFolders(dir_.Path(), {"games/cards"});
+  RedirectedRun run(
+      {ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment()), std::nullopt, true});
+  PtyTerminal& terminal = run.Terminal();
+  const std::string prompt(kOldPathPrompt);
+  ASSERT_TRUE(terminal.WaitFor(
+      [&] {
+        const std::string output = run.Output();
+        return output.size() >= prompt.size() &&
+               output.compare(output.size() - prompt.size(), prompt.size(), prompt) == 0;
+      },
+      "the old-path prompt in the output file"));
+  terminal.Type("C:\\GAMES");
+  // The reply is shown on the screen while it is typed, and only there.
+  ASSERT_TRUE(terminal.WaitForText("C:\\GAMES"));
+  terminal.Char('c', VTERM_MOD_CTRL);
+
+  ASSERT_TRUE(terminal.WaitForExit());
+  EXPECT_EQ(terminal.Exit(), ExitStatus::Code(0));
+  EXPECT_TRUE(OutputMatches(run.Output(), kBanner + kAskOldPath + Lit("*Break*")));
+  EXPECT_FALSE(terminal.ScreenContains(kHitAnyKey)) << terminal.Dump();
+  EXPECT_EQ(EntriesOf(dir_.Path() / "games"), std::vector<std::string>{"cards"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RedirectedOutputTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+}  // namespace
+}  // namespace renfold::e2e

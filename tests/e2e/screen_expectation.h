@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc_palette.h"
+#include "pty_terminal.h"
+
+namespace renfold::e2e {
+
+// A run of cells in one colour: its exact text, or (text unset) whatever the row holds there.
+struct Span {
+  std::optional<std::string> text;
+  int colour = kPlain;
+};
+
+// What one screen row must hold, cell by cell: the spans from column 1 on, blanks after them.
+struct ExpectedRow {
+  std::vector<Span> spans;
+};
+
+ExpectedRow Row(std::string text, int colour);
+ExpectedRow Row(std::vector<Span> spans);
+ExpectedRow AnyTextRow(int colour);  // a row whose text is not pinned, only its colour
+ExpectedRow EmptyRow();
+
+// Checks the rows from firstRow on against the expectation (characters, foreground colour and,
+// for coloured spans, the black background) and, when restBlank, that every row after them is
+// empty.
+testing::AssertionResult RowsAre(const PtyTerminal& terminal, int firstRow,
+                                 const std::vector<ExpectedRow>& rows, ColourMode mode,
+                                 bool restBlank = false);
+
+}  // namespace renfold::e2e

@@ -1,0 +1,162 @@
+// What the program leaves of the terminal: the modes, the cursor, the scroll region, autowrap
+// and colours after every way of ending; and a start on the bottom row.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <tuple>
+
+#include "dialogue_rows.h"
+#include "program_support.h"
+#include "pty_terminal.h"
+#include "screen_expectation.h"
+
+namespace renfold::e2e {
+namespace {
+
+enum class EndKind { Rename, Break, Terminate };
+
+std::string EndName(EndKind kind) {
+  switch (kind) {
+    case EndKind::Rename:
+      return "Rename";
+    case EndKind::Break:
+      return "Break";
+    case EndKind::Terminate:
+      return "Terminate";
+  }
+  return "";
+}
+void PrintTo(EndKind kind, std::ostream* out) {
+  *out << EndName(kind);
+}
+
+std::string Numbered(const char* prefix, int number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02d", prefix, number);
+  return text;
+}
+
+// Rows 1-24 hold earlier output and the cursor stands on the bottom row, as after a command
+// typed at the shell's prompt on a full screen; row 25 has a text far to the right.
+void FillScreenAboveTheBottomRow(PtyTerminal& terminal) {
+  for (int row = 1; row <= 24; ++row) terminal.Feed(Numbered("history ", row) + "\r\n");
+  terminal.Feed("\x1b[25;40Hbottom\x1b[25;1H");
+}
+
+class TerminalStateTest : public testing::TestWithParam<std::tuple<std::string_view, EndKind>> {
+ protected:
+  std::string_view Program() const { return std::get<0>(GetParam()); }
+  EndKind End() const { return std::get<1>(GetParam()); }
+
+  void SetUp() override {
+    MakeFolders(dir_.Path(), {"games/cards"});
+    FillScreenAboveTheBottomRow(terminal_);
+    const std::vector<std::string> args = End() == EndKind::Rename
+                                              ? std::vector<std::string>{"c:\\games\\cards"}
+                                              : std::vector<std::string>{};
+    terminal_.Start(ProgramLaunch(Program(), dir_.Path(), args, DefaultEnvironment()));
+  }
+
+  void RunToTheEnd() {
+    switch (End()) {
+      case EndKind::Rename:
+        ASSERT_TRUE(WaitForPrompt(terminal_, "Is this correct (Y/N or Ctrl-C to quit)? "));
+        Answer(terminal_, "y");
+        ASSERT_TRUE(WaitForPrompt(terminal_, "Directory (or Ctrl-C to quit)? "));
+        Answer(terminal_, "c:\\games\\solitaire");
+        ASSERT_TRUE(WaitForPrompt(terminal_, "Is this correct (Y/N)? "));
+        Answer(terminal_, "y");
+        ASSERT_TRUE(terminal_.WaitForExit());
+        EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+        break;
+      case EndKind::Break:
+        ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+        terminal_.Char('c', VTERM_MOD_CTRL);
+        ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+        ASSERT_TRUE(PressKeyUntilExit(terminal_));
+        EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+        break;
+      case EndKind::Terminate:
+        ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+        terminal_.Signal(SIGTERM);
+        ASSERT_TRUE(terminal_.WaitForExit());
+        EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(SIGTERM));
+        break;
+    }
+  }
+
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_P(TerminalStateTest, EveryEndGivesTheTerminalBack) {
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd());
+
+  EXPECT_TRUE(SameModes(terminal_.Modes(), terminal_.InitialModes()))
+      << "now:    " << DescribeModes(terminal_.Modes())
+      << "\nbefore: " << DescribeModes(terminal_.InitialModes());
+  EXPECT_TRUE(terminal_.CursorVisible()) << terminal_.Dump();
+  EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << "the terminal's default";
+
+  // What the shell writes next scrolls the whole screen: no scroll region is left behind.
+  std::string lines = "\x1b[H";
+  for (int line = 1; line <= 30; ++line) lines += (line > 1 ? "\r\n" : "") + Numbered("L", line);
+  terminal_.Feed(lines);
+  EXPECT_EQ(terminal_.RowText(1), "L06") << terminal_.Dump();
+  EXPECT_EQ(terminal_.RowText(25), "L30") << terminal_.Dump();
+
+  // Autowrap is on again, and text comes in the terminal's default colours.
+  terminal_.Feed("\x1b[2J\x1b[H" + std::string(80, 'a') + "b");
+  EXPECT_EQ(terminal_.RowText(2), "b") << terminal_.Dump();
+  EXPECT_EQ(terminal_.Foreground(2, 1), CellColour::Default());
+  EXPECT_EQ(terminal_.Background(2, 1), CellColour::Default());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TerminalStateTest,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::Values(EndKind::Rename, EndKind::Break,
+                                                          EndKind::Terminate)),
+                         [](const auto& test) {
+                           return ProgramLabel(std::get<0>(test.param)) + "_" +
+                                  EndName(std::get<1>(test.param));
+                         });
+
+class BottomRowStartTest : public testing::TestWithParam<std::string_view> {
+ protected:
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+// Started on the bottom row, the program scrolls the rows above it and never touches that row.
+TEST_P(BottomRowStartTest, PrintsAboveTheBottomRowAndScrollsOnlyTheRowsAboveIt) {
+  MakeFolders(dir_.Path(), {"games/cards"});
+  FillScreenAboveTheBottomRow(terminal_);
+  terminal_.Start(
+      ProgramLaunch(GetParam(), dir_.Path(), {"c:\\games\\cards"}, DefaultEnvironment()));
+  const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
+  ASSERT_TRUE(WaitForPromptAt(terminal_, 24, prompt));
+
+  // One scroll before the banner and one for each of the four line ends that follow.
+  std::vector<ExpectedRow> rows;
+  for (int history = 6; history <= 24; ++history) {
+    rows.push_back(Row(Numbered("history ", history), kPlain));
+  }
+  constexpr int kYellow = 14;
+  rows = Join(
+      {rows,
+       BannerRows(),
+       {EmptyRow(), Row("The directory you have chosen to rename is `C:\\GAMES\\CARDS'", kYellow),
+        Row(std::string(prompt), kYellow),
+        Row({{std::string(39, ' '), kPlain}, {"bottom", kPlain}})}});
+  EXPECT_TRUE(RowsAre(terminal_, 1, rows, ColourMode::Ansi16));
+
+  terminal_.Signal(SIGTERM);
+  EXPECT_TRUE(terminal_.WaitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BottomRowStartTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+}  // namespace
+}  // namespace renfold::e2e
