@@ -88,12 +88,12 @@ TEST_F(ConsoleOutput, ColourAttributes) {
 }
 
 TEST_F(ConsoleOutput, ColourOutOfRangeRaisesIllegalFunctionCall) {
-  for (auto [fg, bg] : {std::pair{32, 0}, {7, 16}, {-1, 0}, {7, -1}}) {
+  for (const auto& colours : {std::pair{32, 0}, {7, 16}, {-1, 0}, {7, -1}}) {
     ProgramRun local;
     local.console.InitConsole();
     local.console.SetColour(14, 0);
     local.keyboard.Idle().Type("x");  // for the key wait after the report
-    local.Do([&] { local.console.SetColour(fg, bg); });
+    local.Do([&] { local.console.SetColour(colours.first, colours.second); });
     EXPECT_TRUE(local.ended);
     EXPECT_EQ(local.console.Trap().lastError, console::error::kIllegalFunctionCall);
     EXPECT_EQ(local.console.State().attribute, 14);
