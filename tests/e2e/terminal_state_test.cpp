@@ -100,7 +100,7 @@ TEST_P(TerminalStateTest, EveryEndGivesTheTerminalBack) {
   EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << "the terminal's default";
 
   // What the shell writes next scrolls the whole screen: no scroll region is left behind.
-  std::string lines = "\x1b[H";
+  std::string lines = "\x1b[2J\x1b[H";
   for (int line = 1; line <= 30; ++line) lines += (line > 1 ? "\r\n" : "") + Numbered("L", line);
   terminal_.Feed(lines);
   EXPECT_EQ(terminal_.RowText(1), "L06") << terminal_.Dump();
