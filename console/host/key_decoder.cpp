@@ -1,0 +1,415 @@
+#include "console/host/key_decoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/host/cp437.h"
+#include "console/host/pc_key_table.h"
+
+namespace renfold::host {
+namespace {
+
+using modifier::kAlt;
+using modifier::kCtrl;
+using modifier::kShift;
+
+constexpr std::uint8_t kEscByte = 0x1B;
+constexpr int kParamLimit = 10000;  // larger numbers name no key either
+
+// The shapes of key sequences. Csi and Ss3 end in a letter and carry the xterm modifier as
+// parameter (CSI 1;5D, SS3 5D); CsiNumber is CSI n ~ with the modifier as second parameter
+// (CSI 15;2~), or, as rxvt sends it, in the final byte ($ Shift, ^ Ctrl, @ Ctrl+Shift).
+enum class Form : std::uint8_t { Csi, CsiNumber, Ss3, LinuxConsole };
+
+struct Sequence {
+  Form form;
+  int code;  // the final byte, or for CsiNumber the number
+  PcKeyId key;
+  std::uint8_t modifiers = 0;  // implied by the sequence itself
+};
+
+// clang-format off
+constexpr Sequence kSequences[] = {
+    // Cursor keys: CSI A (normal mode), SS3 A (application mode), CSI 1;5A (with modifiers).
+    {Form::Csi, 'A', keys::kUp},    {Form::Ss3, 'A', keys::kUp},
+    {Form::Csi, 'B', keys::kDown},  {Form::Ss3, 'B', keys::kDown},
+    {Form::Csi, 'C', keys::kRight}, {Form::Ss3, 'C', keys::kRight},
+    {Form::Csi, 'D', keys::kLeft},  {Form::Ss3, 'D', keys::kLeft},
+    {Form::Csi, 'H', keys::kHome},  {Form::Ss3, 'H', keys::kHome},
+    {Form::Csi, 'F', keys::kEnd},   {Form::Ss3, 'F', keys::kEnd},
+    // rxvt: Shift with the arrows as CSI a..d, Ctrl with them as SS3 a..d.
+    {Form::Csi, 'a', keys::kUp, kShift},    {Form::Ss3, 'a', keys::kUp, kCtrl},
+    {Form::Csi, 'b', keys::kDown, kShift},  {Form::Ss3, 'b', keys::kDown, kCtrl},
+    {Form::Csi, 'c', keys::kRight, kShift}, {Form::Ss3, 'c', keys::kRight, kCtrl},
+    {Form::Csi, 'd', keys::kLeft, kShift},  {Form::Ss3, 'd', keys::kLeft, kCtrl},
+    // Shift-Tab.
+    {Form::Csi, 'Z', keys::kTab, kShift},
+    // xterm F1-F4: SS3 P..S, with modifiers CSI 1;2P.
+    {Form::Ss3, 'P', keys::F(1)}, {Form::Csi, 'P', keys::F(1)},
+    {Form::Ss3, 'Q', keys::F(2)}, {Form::Csi, 'Q', keys::F(2)},
+    {Form::Ss3, 'R', keys::F(3)}, {Form::Csi, 'R', keys::F(3)},
+    {Form::Ss3, 'S', keys::F(4)}, {Form::Csi, 'S', keys::F(4)},
+    // The keypad in application mode.
+    {Form::Ss3, 'j', keys::kPadStar},  {Form::Csi, 'j', keys::kPadStar},
+    {Form::Ss3, 'k', keys::kPadPlus},  {Form::Csi, 'k', keys::kPadPlus},
+    {Form::Ss3, 'm', keys::kPadMinus}, {Form::Csi, 'm', keys::kPadMinus},
+    {Form::Ss3, 'o', keys::kPadSlash}, {Form::Csi, 'o', keys::kPadSlash},
+    {Form::Ss3, 'M', keys::kPadEnter}, {Form::Csi, 'M', keys::kPadEnter},
+    {Form::Ss3, 'n', keys::kPadDot},
+    {Form::Ss3, 'p', keys::PadDigit(0)}, {Form::Ss3, 'q', keys::PadDigit(1)},
+    {Form::Ss3, 'r', keys::PadDigit(2)}, {Form::Ss3, 's', keys::PadDigit(3)},
+    {Form::Ss3, 't', keys::PadDigit(4)}, {Form::Ss3, 'u', keys::PadDigit(5)},
+    {Form::Ss3, 'v', keys::PadDigit(6)}, {Form::Ss3, 'w', keys::PadDigit(7)},
+    {Form::Ss3, 'x', keys::PadDigit(8)}, {Form::Ss3, 'y', keys::PadDigit(9)},
+    // The editing block: CSI 1~..6~ (VT220, Linux console), 7~ and 8~ for Home and End (rxvt).
+    {Form::CsiNumber, 1, keys::kHome}, {Form::CsiNumber, 2, keys::kIns},
+    {Form::CsiNumber, 3, keys::kDel},  {Form::CsiNumber, 4, keys::kEnd},
+    {Form::CsiNumber, 5, keys::kPgUp}, {Form::CsiNumber, 6, keys::kPgDn},
+    {Form::CsiNumber, 7, keys::kHome}, {Form::CsiNumber, 8, keys::kEnd},
+    // Function keys: CSI 11~..14~ F1-F4 (VT220, rxvt), 15~ F5, 17~..21~ F6-F10, 23~ 24~ F11 F12.
+    {Form::CsiNumber, 11, keys::F(1)}, {Form::CsiNumber, 12, keys::F(2)},
+    {Form::CsiNumber, 13, keys::F(3)}, {Form::CsiNumber, 14, keys::F(4)},
+    {Form::CsiNumber, 15, keys::F(5)}, {Form::CsiNumber, 17, keys::F(6)},
+    {Form::CsiNumber, 18, keys::F(7)}, {Form::CsiNumber, 19, keys::F(8)},
+    {Form::CsiNumber, 20, keys::F(9)}, {Form::CsiNumber, 21, keys::F(10)},
+    {Form::CsiNumber, 23, keys::kF11}, {Form::CsiNumber, 24, keys::kF12},
+    // rxvt and the Linux console: Shift-F1 and Shift-F2 are F11 and F12; Shift-F3..F10 are
+    // CSI 25~ 26~ 28~ 29~ 31~..34~.
+    {Form::CsiNumber, 25, keys::F(3), kShift},  {Form::CsiNumber, 26, keys::F(4), kShift},
+    {Form::CsiNumber, 28, keys::F(5), kShift},  {Form::CsiNumber, 29, keys::F(6), kShift},
+    {Form::CsiNumber, 31, keys::F(7), kShift},  {Form::CsiNumber, 32, keys::F(8), kShift},
+    {Form::CsiNumber, 33, keys::F(9), kShift},  {Form::CsiNumber, 34, keys::F(10), kShift},
+    // The Linux console's F1-F5: CSI [A..[E.
+    {Form::LinuxConsole, 'A', keys::F(1)}, {Form::LinuxConsole, 'B', keys::F(2)},
+    {Form::LinuxConsole, 'C', keys::F(3)}, {Form::LinuxConsole, 'D', keys::F(4)},
+    {Form::LinuxConsole, 'E', keys::F(5)},
+};
+// clang-format on
+
+// The shift state that the xterm modifier parameter stands for: 1 + the sum of Shift 1, Alt 2,
+// Ctrl 4 and Meta 8 (taken as Alt).
+std::uint8_t XtermModifiers(int parameter) {
+  if (parameter <= 1) return 0;
+  const int bits = parameter - 1;
+  return static_cast<std::uint8_t>((bits & 7) | ((bits & 8) != 0 ? kAlt : 0));
+}
+
+// rxvt's final bytes of CSI n ~ and what they add.
+std::optional<std::uint8_t> NumberSuffix(std::uint8_t final) {
+  switch (final) {
+    case '~':
+      return 0;
+    case '$':
+      return kShift;
+    case '^':
+      return kCtrl;
+    case '@':
+      return static_cast<std::uint8_t>(kCtrl | kShift);
+    default:
+      return std::nullopt;
+  }
+}
+
+struct Decoded {
+  PcKeyId key;
+  std::uint8_t modifiers;
+};
+
+std::optional<Decoded> Lookup(Form form, int code, std::optional<std::uint8_t> modifiers) {
+  if (!modifiers) return std::nullopt;
+  for (const Sequence& sequence : kSequences) {
+    if (sequence.form == form && sequence.code == code) {
+      return Decoded{sequence.key, static_cast<std::uint8_t>(sequence.modifiers | *modifiers)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The modifier of a letter-final sequence: none, or 1;m (SS3 also takes m alone).
+std::optional<std::uint8_t> LetterModifiers(const int* params, std::size_t count, bool bareOk) {
+  if (count == 0) return 0;
+  if (count == 1 && params[0] <= 1) return 0;
+  if (count == 1 && bareOk) return XtermModifiers(params[0]);
+  if (count == 2 && params[0] <= 1) return XtermModifiers(params[1]);
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> NumberModifiers(std::uint8_t final, const int* params,
+                                            std::size_t count) {
+  const auto suffix = NumberSuffix(final);
+  if (!suffix || count == 0 || params[0] < 1) return std::nullopt;
+  if (count == 1) return suffix;
+  if (count == 2 && final == '~') return XtermModifiers(params[1]);
+  return std::nullopt;
+}
+
+bool IsFinal(std::uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+bool IsDigit(std::uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (char c : bytes) Feed(static_cast<std::uint8_t>(c));
+}
+
+void KeyDecoder::Feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      Ground(byte);
+      break;
+    case State::Escape:
+      AfterEscape(byte);
+      break;
+    case State::Csi:
+    case State::LinuxConsole:
+    case State::Ss3:
+      InSequence(byte);
+      break;
+    case State::Utf8:
+      InUtf8(byte);
+      break;
+  }
+}
+
+bool KeyDecoder::EscapePending() const {
+  return state_ != State::Ground && state_ != State::Utf8;
+}
+
+void KeyDecoder::ResolvePending() {
+  switch (state_) {
+    case State::Escape:
+      EmitPrefixEsc();
+      EmitTyped(kEscByte, 0);
+      break;
+    case State::Csi:
+    case State::Ss3:
+      // ESC [ and ESC O with nothing after them are Alt-[ and Alt-O; a longer incomplete
+      // sequence means nothing and is dropped.
+      if (!bodyStarted_) {
+        EmitPrefixEsc();
+        EmitTyped(state_ == State::Csi ? '[' : 'O', kAlt);
+      }
+      break;
+    case State::LinuxConsole:
+      break;
+    case State::Ground:
+    case State::Utf8:
+      return;
+  }
+  state_ = State::Ground;
+  escPrefix_ = false;
+}
+
+std::vector<KeyEvent> KeyDecoder::TakeEvents() {
+  return std::exchange(events_, {});
+}
+
+void KeyDecoder::ExpectCursorReport() {
+  reportExpected_ = true;
+  report_.reset();
+}
+
+std::optional<CellPos> KeyDecoder::TakeCursorReport() {
+  return std::exchange(report_, {});
+}
+
+void KeyDecoder::Ground(std::uint8_t byte) {
+  if (byte == kEscByte) {
+    state_ = State::Escape;
+  } else if (byte < 0x80) {
+    EmitTyped(byte, 0);
+  } else {
+    StartUtf8(byte);
+  }
+}
+
+void KeyDecoder::AfterEscape(std::uint8_t byte) {
+  if (byte == '[') {
+    StartSequence(State::Csi);
+  } else if (byte == 'O') {
+    StartSequence(State::Ss3);
+  } else if (byte == kEscByte) {
+    // ESC ESC: Alt with a sequence that follows; the first ESC is a key of its own otherwise.
+    if (escPrefix_) EmitTyped(kEscByte, 0);
+    escPrefix_ = true;
+  } else {
+    state_ = State::Ground;
+    EmitPrefixEsc();
+    if (byte >= 0x20 && byte <= 0x7F) {
+      EmitTyped(byte, kAlt);
+    } else {
+      // Esc followed by a control key or a non-ASCII character: two keys, so that a quick Esc
+      // does not swallow the Ctrl-C after it.
+      EmitTyped(kEscByte, 0);
+      Ground(byte);
+    }
+  }
+}
+
+void KeyDecoder::StartSequence(State state) {
+  state_ = state;
+  params_.fill(0);
+  paramCount_ = 0;
+  bodyStarted_ = false;
+  foreign_ = false;
+}
+
+void KeyDecoder::InSequence(std::uint8_t byte) {
+  if (state_ == State::LinuxConsole) {
+    if (IsFinal(byte)) {
+      FinishSequence(byte);
+    } else {
+      AbandonSequence();
+      Ground(byte);
+    }
+    return;
+  }
+  const bool csi = state_ == State::Csi;
+  if (csi && !bodyStarted_ && byte == '[') {
+    state_ = State::LinuxConsole;
+    bodyStarted_ = true;
+  } else if (IsDigit(byte)) {
+    AddDigit(byte);
+  } else if (byte == ';') {
+    NextParam();
+  } else if (csi && byte == '$') {
+    FinishSequence(byte);  // rxvt's Shift form of CSI n ~
+  } else if (csi && byte >= 0x20 && byte <= 0x3F) {
+    foreign_ = true;  // private markers, sub-parameters, intermediates: no key sends these
+    bodyStarted_ = true;
+  } else if (IsFinal(byte)) {
+    FinishSequence(byte);
+  } else {
+    AbandonSequence();
+    Ground(byte);
+  }
+}
+
+void KeyDecoder::AddDigit(std::uint8_t digit) {
+  bodyStarted_ = true;
+  if (paramCount_ == 0) paramCount_ = 1;
+  int& param = params_[paramCount_ - 1];
+  param = std::min(param * 10 + (digit - '0'), kParamLimit);
+}
+
+void KeyDecoder::NextParam() {
+  bodyStarted_ = true;
+  if (paramCount_ == 0) paramCount_ = 1;
+  if (paramCount_ == kMaxParams) {
+    foreign_ = true;
+    return;
+  }
+  params_[paramCount_++] = 0;
+}
+
+void KeyDecoder::FinishSequence(std::uint8_t final) {
+  const State form = state_;
+  state_ = State::Ground;
+  if (foreign_) {
+    escPrefix_ = false;
+    return;
+  }
+  if (form == State::Csi && TakeReport(final)) {
+    EmitPrefixEsc();  // an Esc typed just before the answer arrived
+    return;
+  }
+  std::optional<Decoded> decoded;
+  switch (form) {
+    case State::Csi:
+      decoded = NumberSuffix(final)
+                    ? Lookup(Form::CsiNumber, params_[0],
+                             NumberModifiers(final, params_.data(), paramCount_))
+                    : Lookup(Form::Csi, final, LetterModifiers(params_.data(), paramCount_, false));
+      break;
+    case State::Ss3:
+      decoded = Lookup(Form::Ss3, final, LetterModifiers(params_.data(), paramCount_, true));
+      break;
+    case State::LinuxConsole:
+      decoded = Lookup(Form::LinuxConsole, final, std::uint8_t{0});
+      break;
+    default:
+      break;
+  }
+  const bool alt = std::exchange(escPrefix_, false);
+  if (!decoded) return;  // unknown sequences are dropped whole
+  events_.push_back(
+      PressOf(decoded->key, static_cast<std::uint8_t>(decoded->modifiers | (alt ? kAlt : 0))));
+}
+
+bool KeyDecoder::TakeReport(std::uint8_t final) {
+  if (final != 'R' || !reportExpected_ || paramCount_ != 2) return false;
+  if (params_[0] < 1 || params_[1] < 1) return false;
+  report_ = CellPos{params_[0], params_[1]};
+  reportExpected_ = false;
+  return true;
+}
+
+void KeyDecoder::AbandonSequence() {
+  // ESC [ or ESC O cut short by a byte that cannot continue them: Alt-[ or Alt-O. A longer
+  // broken sequence is dropped.
+  if (!bodyStarted_ && state_ != State::LinuxConsole) {
+    EmitPrefixEsc();
+    EmitTyped(state_ == State::Csi ? '[' : 'O', kAlt);
+  }
+  state_ = State::Ground;
+  escPrefix_ = false;
+}
+
+void KeyDecoder::StartUtf8(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuations_ = 1;
+    codePoint_ = lead & 0x1Fu;
+    minimum_ = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuations_ = 2;
+    codePoint_ = lead & 0x0Fu;
+    minimum_ = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuations_ = 3;
+    codePoint_ = lead & 0x07u;
+    minimum_ = 0x10000;
+  } else {
+    return;  // a stray continuation byte or a byte that never starts a character
+  }
+  state_ = State::Utf8;
+}
+
+void KeyDecoder::InUtf8(std::uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    state_ = State::Ground;  // the character broke off: drop it, take the byte afresh
+    Ground(byte);
+    return;
+  }
+  codePoint_ = codePoint_ << 6 | (byte & 0x3Fu);
+  if (--continuations_ > 0) return;
+  state_ = State::Ground;
+  const bool surrogate = codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF;
+  if (codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF && !surrogate) EmitCharacter(codePoint_);
+}
+
+void KeyDecoder::EmitTyped(std::uint8_t ascii, std::uint8_t modifiers) {
+  const TypedKey typed = KeyForAscii(ascii);
+  events_.push_back(PressOf(typed.key, static_cast<std::uint8_t>(typed.modifiers | modifiers)));
+}
+
+void KeyDecoder::EmitCharacter(char32_t codePoint) {
+  // A character beyond ASCII arrives like one entered with Alt and the keypad: scan code 0. The
+  // code page's symbols for the control codes are not taken: as keys they would act as Enter,
+  // Backspace or Ctrl-C.
+  const auto byte = UnicodeToCp437(codePoint);
+  if (!byte || *byte < 0x20) return;
+  KeyEvent event;
+  event.givesKey = true;
+  event.key = {*byte, 0};
+  events_.push_back(event);
+}
+
+void KeyDecoder::EmitPrefixEsc() {
+  if (std::exchange(escPrefix_, false)) EmitTyped(kEscByte, 0);
+}
+
+}  // namespace renfold::host

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/host/pc_key.h"
+#include "console/host/video.h"
+
+namespace renfold::host {
+
+// Turns the bytes a terminal sends for its keys into PC key presses (terminals report presses
+// only). Bytes may come one at a time or in chunks of any size: the result is the same.
+//
+// An ESC may be a key of its own or the start of a sequence (a cursor key, Alt with a key). While
+// a sequence is incomplete EscapePending() is true; when nothing more arrives within
+// kEscapeTimeout the caller calls ResolvePending(), which delivers what the bytes so far mean on
+// their own (a lone ESC is the Esc key).
+class KeyDecoder {
+ public:
+  static constexpr std::chrono::milliseconds kEscapeTimeout{30};
+
+  void Feed(std::string_view bytes);
+  void Feed(std::uint8_t byte);
+
+  bool EscapePending() const;
+  void ResolvePending();
+
+  // The presses decoded so far, oldest first; the decoder forgets them.
+  std::vector<KeyEvent> TakeEvents();
+
+  // While a cursor-position query is outstanding, the answer CSI row;col R is taken as such
+  // instead of as a key (the same form is a modified F3 on xterm).
+  void ExpectCursorReport();
+  void CancelCursorReport() { reportExpected_ = false; }
+  bool CursorReportExpected() const { return reportExpected_; }
+  // The answer, row and column counted from 1; once.
+  std::optional<CellPos> TakeCursorReport();
+
+ private:
+  enum class State : std::uint8_t {
+    Ground,
+    Escape,        // after ESC
+    Csi,           // after ESC [
+    LinuxConsole,  // after ESC [ [ (the Linux console's F1-F5)
+    Ss3,           // after ESC O
+    Utf8,          // inside a multi-byte UTF-8 character
+  };
+  static constexpr std::size_t kMaxParams = 4;
+
+  void Ground(std::uint8_t byte);
+  void AfterEscape(std::uint8_t byte);
+  void InSequence(std::uint8_t byte);
+  void InUtf8(std::uint8_t byte);
+  void StartUtf8(std::uint8_t lead);
+  void StartSequence(State state);
+  void AddDigit(std::uint8_t digit);
+  void NextParam();
+  void FinishSequence(std::uint8_t final);
+  bool TakeReport(std::uint8_t final);
+  void AbandonSequence();
+  void EmitTyped(std::uint8_t ascii, std::uint8_t modifiers);
+  void EmitCharacter(char32_t codePoint);
+  void EmitPrefixEsc();
+
+  State state_ = State::Ground;
+  // An ESC came before the ESC that started the current sequence: Alt with that sequence's key,
+  // or, when no sequence follows, an Esc key of its own.
+  bool escPrefix_ = false;
+  // The sequence being read: its numeric parameters (an empty one is 0), whether any byte
+  // followed the introducer, and whether it holds something no key sends (private markers,
+  // intermediates, too many parameters).
+  std::array<int, kMaxParams> params_{};
+  std::size_t paramCount_ = 0;
+  bool bodyStarted_ = false;
+  bool foreign_ = false;
+  // The UTF-8 character being read.
+  char32_t codePoint_ = 0;
+  char32_t minimum_ = 0;
+  int continuations_ = 0;
+
+  bool reportExpected_ = false;
+  std::optional<CellPos> report_;
+  std::vector<KeyEvent> events_;
+};
+
+}  // namespace renfold::host

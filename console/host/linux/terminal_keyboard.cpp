@@ -1,0 +1,186 @@
+#include "console/host/linux/terminal_keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace renfold::host {
+namespace {
+
+constexpr std::string_view kCursorQuery = "\x1b[6n";
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int CeilMs(std::chrono::steady_clock::duration duration) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
+  return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 60'000));
+}
+
+}  // namespace
+
+TerminalKeyboard::Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+TerminalKeyboard::Fd& TerminalKeyboard::Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+TerminalKeyboard::Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
+  std::array<int, 2> fds{};
+  if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "wake pipe");
+  }
+  wakeRead_ = Fd(fds[0]);
+  wakeWrite_ = Fd(fds[1]);
+}
+
+void TerminalKeyboard::Wake(int wakeFd) noexcept {
+  const int savedErrno = errno;
+  const char byte = 1;
+  // A full pipe already holds a wake-up; nothing else can go wrong that a handler could mend.
+  [[maybe_unused]] const ssize_t written = ::write(wakeFd, &byte, 1);
+  errno = savedErrno;
+}
+
+bool TerminalKeyboard::KeyWaiting() {
+  TakeIn();
+  return !typeAhead_.empty();
+}
+
+PcKey TerminalKeyboard::ReadKey() {
+  while (!KeyWaiting()) WaitForInput();
+  const PcKey key = typeAhead_.front();
+  typeAhead_.pop_front();
+  return key;
+}
+
+void TerminalKeyboard::WaitForInput() {
+  std::array<pollfd, 2> fds{{{wakeRead_.Get(), POLLIN, 0}, {tty_, POLLIN, 0}}};
+  const nfds_t count = ended_ ? 1 : 2;
+  const int ready = ::poll(fds.data(), count, EscapeWaitMs());
+  if (ready < 0) return;  // interrupted by a signal
+  if (ready == 0) {
+    // Nothing followed the ESC in time: it stands for itself.
+    decoder_.ResolvePending();
+    escapeDeadline_.reset();
+    PassEventsOn();
+    return;
+  }
+  if (fds[0].revents != 0) DrainWakePipe();
+  if (count == 2 && (fds[1].revents & POLLNVAL) != 0) ended_ = true;
+}
+
+void TerminalKeyboard::Discard() {
+  TakeIn();
+  typeAhead_.clear();
+}
+
+std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::milliseconds timeout) {
+  if (ended_) return std::nullopt;
+  decoder_.ExpectCursorReport();
+  if (!WriteAll(tty_, kCursorQuery)) {
+    decoder_.CancelCursorReport();
+    return std::nullopt;
+  }
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    TakeIn();
+    if (auto position = decoder_.TakeCursorReport()) return position;
+    const auto now = Clock::now();
+    if (ended_ || now >= deadline) break;
+    int waitMs = CeilMs(deadline - now);
+    if (const int escapeMs = EscapeWaitMs(); escapeMs >= 0) waitMs = std::min(waitMs, escapeMs);
+    pollfd tty{tty_, POLLIN, 0};
+    ::poll(&tty, 1, waitMs);  // an interruption just means looking again
+  }
+  decoder_.CancelCursorReport();
+  return std::nullopt;
+}
+
+void TerminalKeyboard::TakeIn() {
+  while (!ended_ && ReadOnce()) {
+  }
+  ResolveEscapeWhenDue();
+  PassEventsOn();
+}
+
+bool TerminalKeyboard::ReadOnce() {
+  pollfd tty{tty_, POLLIN, 0};
+  if (::poll(&tty, 1, 0) <= 0) return false;
+  if ((tty.revents & POLLNVAL) != 0) {
+    ended_ = true;
+    return false;
+  }
+  std::array<char, 256> buffer{};
+  const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
+  if (got > 0) {
+    decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    // The time for the rest of an escape sequence runs from the last byte that arrived.
+    if (decoder_.EscapePending()) {
+      escapeDeadline_ = Clock::now() + KeyDecoder::kEscapeTimeout;
+    } else {
+      escapeDeadline_.reset();
+    }
+    return true;
+  }
+  if (got < 0 && errno == EINTR) return false;
+  if (got < 0 && errno == EAGAIN && (tty.revents & POLLIN) != 0) return false;
+  ended_ = true;  // end of file, EIO after a hang-up, or an error with nothing to read
+  return false;
+}
+
+void TerminalKeyboard::ResolveEscapeWhenDue() {
+  if (!decoder_.EscapePending()) return;
+  if (ended_ || !escapeDeadline_ || Clock::now() >= *escapeDeadline_) {
+    decoder_.ResolvePending();
+    escapeDeadline_.reset();
+  }
+}
+
+void TerminalKeyboard::PassEventsOn() {
+  for (const KeyEvent& event : decoder_.TakeEvents()) {
+    const WatchVerdict verdict = watch_ != nullptr ? watch_->Inspect(event) : WatchVerdict::PassOn;
+    if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
+      typeAhead_.push_back(event.key);
+    }
+  }
+}
+
+int TerminalKeyboard::EscapeWaitMs() const {
+  if (!decoder_.EscapePending() || !escapeDeadline_) return -1;
+  return CeilMs(*escapeDeadline_ - Clock::now());
+}
+
+void TerminalKeyboard::DrainWakePipe() {
+  std::array<char, 64> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(wakeRead_.Get(), buffer.data(), buffer.size());
+    if (got > 0) continue;
+    if (got < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+}  // namespace renfold::host

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+
+#include "console/host/key_decoder.h"
+#include "console/host/keyboard.h"
+#include "console/host/video.h"
+
+namespace renfold::host {
+
+// The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
+// presses, which pass through the watch into the type-ahead.
+//
+// A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
+// by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
+// reports end of file or an error, no more input comes and waits block on the wake pipe alone.
+class TerminalKeyboard final : public Keyboard {
+ public:
+  // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
+  explicit TerminalKeyboard(int ttyFd);
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+  ~TerminalKeyboard() override = default;
+
+  // The write end of the wake pipe (non-blocking).
+  int WakeFd() const { return wakeWrite_.Get(); }
+  // Writes the wake byte; safe in a signal handler, keeps errno.
+  static void Wake(int wakeFd) noexcept;
+
+  void SetWatch(KeyWatch* watch) override { watch_ = watch; }
+  bool KeyWaiting() override;
+  PcKey ReadKey() override;
+  void WaitForInput() override;
+  void Discard() override;
+
+  // Asks the terminal where its cursor stands (CSI 6n) and reads until the answer arrives or the
+  // time is up; keys that arrive meanwhile stay in the type-ahead. Row and column from 1.
+  std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
+
+  // The terminal has reported end of file or an error (or there is none).
+  bool InputEnded() const { return ended_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Owns one file descriptor.
+  class Fd {
+   public:
+    explicit Fd(int fd = -1) noexcept : fd_(fd) {}
+    Fd(Fd&& other) noexcept;
+    Fd& operator=(Fd&& other) noexcept;
+    ~Fd();
+    int Get() const { return fd_; }
+
+   private:
+    int fd_;
+  };
+
+  // Reads what has arrived without blocking, decodes it and passes the events on.
+  void TakeIn();
+  // One read from the terminal; false when nothing more is to be had now.
+  bool ReadOnce();
+  void ResolveEscapeWhenDue();
+  void PassEventsOn();
+  // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
+  int EscapeWaitMs() const;
+  void DrainWakePipe();
+
+  int tty_;
+  bool ended_;
+  Fd wakeRead_;
+  Fd wakeWrite_;
+  KeyDecoder decoder_;
+  std::optional<Clock::time_point> escapeDeadline_;
+  KeyWatch* watch_ = nullptr;
+  std::deque<PcKey> typeAhead_;
+};
+
+}  // namespace renfold::host
