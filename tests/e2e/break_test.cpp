@@ -12,7 +12,7 @@
 namespace renfold::e2e {
 namespace {
 
-constexpr int kPromptRow = 7;
+constexpr int kPromptRow = kOldPathPromptRow;
 
 struct BreakCase {
   const char* name;

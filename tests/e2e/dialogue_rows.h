@@ -11,6 +11,8 @@ namespace renfold::e2e {
 // Rows and prompts of the dialogue that several end-to-end tests expect on the screen.
 inline constexpr int kLightGreen = 10;
 inline constexpr std::string_view kOldPathPrompt = "Directory (or Ctrl-C to quit):? ";
+// Row of the first old-path prompt when the command line is empty.
+inline constexpr int kOldPathPromptRow = 6;
 inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
 // The title line and the notice line, in light blue.

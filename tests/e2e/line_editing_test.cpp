@@ -10,7 +10,7 @@
 namespace renfold::e2e {
 namespace {
 
-constexpr int kPromptRow = 7;
+constexpr int kPromptRow = kOldPathPromptRow;
 constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
 constexpr int kBlock = VTERM_PROP_CURSORSHAPE_BLOCK;
 
@@ -107,7 +107,8 @@ TEST_P(LineEditingTest, EnterTakesTheEditedReply) {
   terminal_.Key(VTERM_KEY_HOME);
   Answer(terminal_, "C");
   // The reply c:\games became C:\games; the old path is confirmed in upper case.
-  ASSERT_TRUE(terminal_.WaitForRow(9, "The directory you have chosen to rename is `C:\\GAMES'"));
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 2,
+                                   "The directory you have chosen to rename is `C:\\GAMES'"));
   EXPECT_EQ(terminal_.RowText(kPromptRow), std::string(kOldPathPrompt) + "C:\\games")
       << terminal_.Dump();
 }

@@ -70,7 +70,7 @@ class RefusalTest : public testing::TestWithParam<std::tuple<std::string_view, R
 TEST_P(RefusalTest, RefusesWithItsMessageAndAsksAgain) {
   const bool typed = Case().args.empty();
   if (typed) {
-    ASSERT_TRUE(WaitForPromptAt(terminal_, 7, kOldPathPrompt));
+    ASSERT_TRUE(WaitForPromptAt(terminal_, kOldPathPromptRow, kOldPathPrompt));
     Answer(terminal_, Case().reply);
   }
   const int lastRow = 2 + static_cast<int>(Case().rows.size());
