@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host/dos.h"
+#include "console/host/linux/dos_rename.h"
+#include "console/host/linux/print_spooler.h"
+
+namespace renfold::host::linux_host {
+
+// The locale's codeset is UTF-8: the codeset part ("en_US.UTF-8", "C.utf8") of the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty (nullptr: not set); no setlocale.
+bool LocaleCodesetIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
+// The command tail: the arguments joined with single blanks, in code page 437 (from UTF-8 when
+// the locale's codeset is, else the bytes as they are), cut to 126 bytes.
+std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8);
+
+// True when the descriptor is a terminal device that is this process's controlling terminal.
+bool IsControllingTerminalDevice(int fd);
+
+// The DOS services on Linux: handles 0 and 1 are descriptors 0 and 1, the printer (handle 4) is
+// the print spooler, the rename works on the host's folders (C: is the directory the program was
+// started in, Z: the root). Version 5.0, no network.
+class LinuxDos final : public Dos {
+ public:
+  // argc and argv as main() received them (the command tail is taken from them now, the locale
+  // from the environment); the current directory becomes drive C:. beforeExit, when set, runs
+  // first thing in Terminate (the place to give the terminal back).
+  LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit);
+  // The same with a rename service of the caller's (tests).
+  LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit, DosRename rename);
+  ~LinuxDos() override = default;
+  LinuxDos(const LinuxDos&) = delete;
+  LinuxDos& operator=(const LinuxDos&) = delete;
+
+  DosVersion Version() override { return {5, 0}; }
+  bool NetworkInstalled() override { return false; }
+  bool IsConsole(int handle) override { return IsControllingTerminalDevice(handle); }
+  bool Write(int handle, std::string_view bytes) override;
+  std::optional<std::uint8_t> ReadStdinByte() override;
+  void PlainOutput(char character) override;
+  std::string CommandTail() override { return commandTail_; }
+  RenameResult Rename(std::string_view oldName, std::string_view newName) override {
+    return rename_.Rename(oldName, newName);
+  }
+  void ClosePrinter() override { printer_.Close(); }
+  // Runs beforeExit, ends the printer's job and ends the process with the status (0 without one).
+  [[noreturn]] void Terminate(std::optional<int> status) override;
+
+ private:
+  std::string commandTail_;
+  std::function<void()> beforeExit_;
+  DosRename rename_;
+  PrintSpooler printer_;
+};
+
+}  // namespace renfold::host::linux_host

@@ -1,0 +1,303 @@
+#include "console/host/linux/linux_dos.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace renfold::host::linux_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+LinuxDos MakeDos(const std::vector<const char*>& argv) {
+  return LinuxDos(static_cast<int>(argv.size()), argv.data(), {});
+}
+
+TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
+  EXPECT_EQ(MakeCommandTail({}, true), "");
+  EXPECT_EQ(MakeCommandTail({"c:\\games\\cards"}, true), "c:\\games\\cards");
+  EXPECT_EQ(MakeCommandTail({"c:\\my", "games", " x"}, true), "c:\\my games  x");
+}
+
+TEST(CommandTail, ConvertsUtf8ToCodePage437) {
+  EXPECT_EQ(MakeCommandTail({"c:\\b\xC3\xBC"
+                             "cher"},
+                            true),
+            "c:\\b\x81"
+            "cher");
+  EXPECT_EQ(MakeCommandTail({"\xE2\x82\xAC"}, true), "");  // no such character: left out
+  EXPECT_EQ(MakeCommandTail({"c:\\b\xFC"
+                             "cher"},
+                            false),
+            "c:\\b\xFC"
+            "cher");  // as it is
+}
+
+TEST(CommandTail, IsCutTo126BytesAfterConversion) {
+  EXPECT_EQ(MakeCommandTail({std::string(200, 'A')}, true), std::string(126, 'A'));
+  EXPECT_EQ(MakeCommandTail({std::string(126, 'A')}, true), std::string(126, 'A'));
+  std::string umlauts;
+  for (int i = 0; i < 100; ++i) umlauts += "\xC3\xBC";  // 200 bytes, 100 characters
+  EXPECT_EQ(MakeCommandTail({umlauts}, true), std::string(100, '\x81'));
+  EXPECT_EQ(MakeCommandTail({umlauts, umlauts}, true),
+            std::string(100, '\x81') + ' ' + std::string(25, '\x81'));
+  EXPECT_EQ(MakeCommandTail({umlauts}, false).size(), 126u);
+}
+
+TEST(CommandTail, LocaleCodeset) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {nullptr, "de_DE.utf-8@euro", "C", true},
+      {"C", nullptr, "en_US.UTF-8", false},
+      {"", "", "en_US.UTF-8", true},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+      {"POSIX", nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocaleCodesetIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(CommandTail, TakenFromTheArgumentsAfterTheProgramName) {
+  const ScopedEnv lcAll("LC_ALL", "C.UTF-8");
+  EXPECT_EQ(MakeDos({"renfold", "c:\\b\xC3\xBC", "x"}).CommandTail(), "c:\\b\x81 x");
+  EXPECT_EQ(MakeDos({"renfold"}).CommandTail(), "");
+  const ScopedEnv plain("LC_ALL", "C");
+  EXPECT_EQ(MakeDos({"renfold", "c:\\b\xC3\xBC"}).CommandTail(), "c:\\b\xC3\xBC");
+}
+
+TEST(IsConsole, PipesFilesAndOtherDevicesAreNot) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe(ends.data()), 0);
+  const OwnedFd readEnd(ends[0]);
+  const OwnedFd writeEnd(ends[1]);
+  const OwnedFd file(::open(fs::temp_directory_path().c_str(), O_TMPFILE | O_RDWR, 0600));
+  const OwnedFd null(::open("/dev/null", O_RDWR));
+  for (const int fd : {readEnd.Get(), writeEnd.Get(), file.Get(), null.Get(), -1}) {
+    EXPECT_FALSE(IsControllingTerminalDevice(fd)) << fd;
+  }
+}
+
+// Runs the check in a child that has the pseudo-terminal as its controlling terminal; the exit
+// status holds one bit per answer.
+TEST(IsConsole, OnlyTheControllingTerminal) {
+  const OwnedFd master(::posix_openpt(O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(master.Valid());
+  ASSERT_EQ(::grantpt(master.Get()), 0);
+  ASSERT_EQ(::unlockpt(master.Get()), 0);
+  const std::string slavePath = ::ptsname(master.Get());
+  {
+    // Not the controlling terminal of this process.
+    const OwnedFd slave(::open(slavePath.c_str(), O_RDWR | O_NOCTTY));
+    EXPECT_FALSE(IsControllingTerminalDevice(slave.Get()));
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();
+    const int slave = ::open(slavePath.c_str(), O_RDWR);  // becomes the controlling terminal
+    ::dup2(slave, 0);
+    LinuxDos dos(0, nullptr, {});
+    int bits = 0;
+    if (IsControllingTerminalDevice(slave)) bits |= 1;
+    if (dos.IsConsole(0)) bits |= 2;
+    if (IsControllingTerminalDevice(master.Get())) bits |= 4;
+    ::_exit(bits);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+// Puts a descriptor in place of a standard one for a scope.
+class Redirect {
+ public:
+  Redirect(int target, int replacement) : target_(target), saved_(::dup(target)) {
+    ::dup2(replacement, target);
+  }
+  ~Redirect() { ::dup2(saved_.Get(), target_); }
+  Redirect(const Redirect&) = delete;
+  Redirect& operator=(const Redirect&) = delete;
+
+ private:
+  int target_;
+  OwnedFd saved_;
+};
+
+std::string ReadAll(int fd) {
+  std::string out;
+  std::array<char, 256> buffer{};
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    out.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+TEST(Handles, StandardInputByteByByteAndStandardOutput) {
+  LinuxDos dos = MakeDos({"renfold"});
+  std::array<int, 2> in{};
+  ASSERT_EQ(::pipe(in.data()), 0);
+  OwnedFd inRead(in[0]);
+  OwnedFd inWrite(in[1]);
+  ASSERT_EQ(::write(inWrite.Get(), "y\r", 2), 2);
+  inWrite.Reset();
+  {
+    const Redirect stdinFromPipe(0, inRead.Get());
+    EXPECT_EQ(dos.ReadStdinByte(), std::optional<std::uint8_t>('y'));
+    EXPECT_EQ(dos.ReadStdinByte(), std::optional<std::uint8_t>('\r'));
+    EXPECT_EQ(dos.ReadStdinByte(), std::nullopt);
+  }
+  std::array<int, 2> out{};
+  ASSERT_EQ(::pipe(out.data()), 0);
+  OwnedFd outRead(out[0]);
+  OwnedFd outWrite(out[1]);
+  bool wrote = false;
+  {
+    const Redirect stdoutToPipe(1, outWrite.Get());
+    wrote = dos.Write(kStdout, "text\r\n");
+    dos.PlainOutput('*');
+  }
+  outWrite.Reset();
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(ReadAll(outRead.Get()), "text\r\n*");
+  EXPECT_FALSE(dos.Write(2, "x"));  // no such handle
+}
+
+// A folder on PATH with stand-in spoolers.
+class Spooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "renfold-spool-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_.emplace("PATH", dir_.c_str());
+  }
+  void TearDown() override {
+    path_.reset();
+    fs::remove_all(dir_);
+  }
+  // A spooler that copies its input to <name>.out.
+  void Program(const std::string& name, const std::string& body) const {
+    const fs::path file = dir_ / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(file, fs::perms::owner_all);
+  }
+  std::string Printed(const std::string& name) const {
+    std::ifstream in(dir_ / (name + ".out"));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+  std::optional<ScopedEnv> path_;
+};
+
+TEST_F(Spooler, TheCopyGoesToLp) {
+  Program("lp", "exec /bin/cat > \"$0.out\"");
+  Program("lpr", "exec /bin/cat > \"$0.out\"");
+  LinuxDos dos = MakeDos({"renfold"});
+  EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
+  EXPECT_TRUE(dos.Write(kPrinter, "MORE\r\n"));
+  dos.ClosePrinter();
+  EXPECT_EQ(Printed("lp"), "LINE\r\nMORE\r\n");
+  EXPECT_EQ(Printed("lpr"), "");
+}
+
+TEST_F(Spooler, ElseToLpr) {
+  Program("lpr", "exec /bin/cat > \"$0.out\"");
+  LinuxDos dos = MakeDos({"renfold"});
+  EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
+  dos.ClosePrinter();
+  EXPECT_EQ(Printed("lpr"), "LINE\r\n");
+}
+
+TEST_F(Spooler, NoSpoolerFails) {
+  LinuxDos dos = MakeDos({"renfold"});
+  EXPECT_FALSE(dos.Write(kPrinter, "LINE\r\n"));
+}
+
+TEST_F(Spooler, ASpoolerThatStopsReadingFails) {
+  Program("lp", "exit 1");
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &old), 0);
+  LinuxDos dos = MakeDos({"renfold"});
+  // More than a pipe holds, so the write waits until the spooler has gone.
+  EXPECT_FALSE(dos.Write(kPrinter, std::string(1 << 20, 'x')));
+  ::sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST(Terminate, RunsTheHookThenExitsWithTheStatus) {
+  for (const std::optional<int> status : {std::optional<int>(3), std::optional<int>()}) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(::pipe(ends.data()), 0);
+    OwnedFd readEnd(ends[0]);
+    OwnedFd writeEnd(ends[1]);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int hookFd = writeEnd.Get();
+      LinuxDos dos(0, nullptr, [hookFd] { (void)!::write(hookFd, "h", 1); });
+      dos.Terminate(status);
+    }
+    writeEnd.Reset();
+    int exitStatus = 0;
+    ASSERT_EQ(::waitpid(child, &exitStatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), status.value_or(0));
+    EXPECT_EQ(ReadAll(readEnd.Get()), "h");
+  }
+}
+
+}  // namespace
+}  // namespace renfold::host::linux_host
