@@ -1,0 +1,57 @@
+#include "console/host/linux/screen_cells.h"
+
+#include <algorithm>
+
+namespace renfold::host {
+
+ScreenCells::ScreenCells(ScreenSize size) {
+  Reset(size);
+}
+
+bool ScreenCells::Contains(int row, int column) const {
+  return row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns;
+}
+
+std::size_t ScreenCells::Index(int row, int column) const {
+  return static_cast<std::size_t>((row - 1) * size_.columns + (column - 1));
+}
+
+const Cell& ScreenCells::At(int row, int column) const {
+  return cells_.at(Index(row, column));
+}
+
+std::string ScreenCells::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= size_.columns; ++column) {
+    text.push_back(static_cast<char>(At(row, column).character));
+  }
+  return text;
+}
+
+void ScreenCells::Reset(ScreenSize size) {
+  size_ = {std::max(size.columns, 0), std::max(size.rows, 0)};
+  cells_.assign(static_cast<std::size_t>(size_.columns * size_.rows), Cell{});
+}
+
+void ScreenCells::Write(CellPos at, std::string_view characters, std::uint8_t attribute) {
+  if (at.row < 1 || at.row > size_.rows) return;
+  int column = at.column;
+  for (char c : characters) {
+    if (column > size_.columns) break;
+    if (column >= 1) cells_[Index(at.row, column)] = {static_cast<std::uint8_t>(c), attribute};
+    ++column;
+  }
+}
+
+void ScreenCells::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, size_.rows);
+  if (top > bottom) return;
+  const auto rowStart = [this](int row) {
+    return cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
+  };
+  std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
+  std::fill(rowStart(bottom), rowStart(bottom + 1), Cell{' ', attribute});
+}
+
+}  // namespace renfold::host

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host/video.h"
+
+namespace renfold::host {
+
+// One character cell: a code page 437 byte and its attribute byte.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The program's copy of the text screen. Rows and columns count from 1; writes outside the
+// screen are dropped.
+class ScreenCells {
+ public:
+  explicit ScreenCells(ScreenSize size);
+
+  ScreenSize Size() const { return size_; }
+  bool Contains(int row, int column) const;
+  const Cell& At(int row, int column) const;
+  // The characters of a row, as code page 437 bytes.
+  std::string RowText(int row) const;
+
+  // A new screen of this size, all blanks in light grey on black.
+  void Reset(ScreenSize size);
+  // Stores characters from `at` rightwards; what lies beyond the right edge is dropped.
+  void Write(CellPos at, std::string_view characters, std::uint8_t attribute);
+  // Rows top+1..bottom move up by one; row bottom becomes blanks in the attribute.
+  void ScrollUp(int top, int bottom, std::uint8_t attribute);
+
+ private:
+  std::size_t Index(int row, int column) const;
+
+  ScreenSize size_;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace renfold::host

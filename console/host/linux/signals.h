@@ -1,0 +1,45 @@
+#pragma once
+
+#include "console/host/linux/terminal_restore_bytes.h"
+#include "console/host/linux/tty_session.h"
+#include "console/host/pc_key.h"
+
+namespace renfold::host {
+
+// What the signal handlers act on. Every object must outlive the handlers (until
+// RemoveSignalHandlers).
+struct SignalTargets {
+  // The terminal whose mode is given back and re-entered; nullptr or headless: none.
+  TtySession* tty = nullptr;
+  // The bytes written to the terminal before a stop or an end, and after a stop.
+  const TerminalRestoreBytes* restore = nullptr;
+  // Sees the break key. It should hand the event to whatever watch the keyboard has at that
+  // moment, so that the break reaches the console exactly while its watch is installed.
+  KeyWatch* watch = nullptr;
+  // After the break key, one byte is written here to wake a blocked wait (-1: none).
+  int wakeFd = -1;
+  // The divide-error fault; does not return. nullptr: SIGFPE ends the program like a crash.
+  void (*onDivideError)() = nullptr;
+};
+
+// Installs the handlers, once (a second call before RemoveSignalHandlers is refused: false):
+// - SIGINT, the host's break key: a Ctrl+Break press (scan 46h behind E0, Ctrl down) goes to
+//   the watch, then one byte to wakeFd. Interrupts blocking calls (no SA_RESTART).
+// - SIGTERM, SIGQUIT: the terminal given back (restore bytes, saved mode), then the signal's
+//   default action. SIGHUP: the default action without touching the terminal.
+// - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
+//   default.
+// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: raw mode again and the
+//   program's terminal state back (resume bytes).
+// - SIGFPE: onDivideError.
+// - SIGPIPE: ignored (a broken pipe shows as a write error).
+// Everything the handlers do is async-signal-safe.
+bool InstallSignalHandlers(const SignalTargets& targets);
+
+// Puts back the dispositions that InstallSignalHandlers found.
+void RemoveSignalHandlers();
+
+// The event that SIGINT hands to the watch.
+KeyEvent BreakKeyEvent() noexcept;
+
+}  // namespace renfold::host

@@ -1,0 +1,241 @@
+#include "console/host/linux/terminal_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace renfold::host {
+namespace {
+
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+constexpr std::string_view kCursorHidden = "\x1b[?25l";
+constexpr std::string_view kCursorShown = "\x1b[?25h";
+constexpr std::string_view kIndex =
+    "\x1b"
+    "D";  // down one row; scrolls at the region's bottom
+
+void AppendCsi(std::string& out, int first, int second, char final) {
+  out += "\x1b[";
+  out += std::to_string(first);
+  out += ';';
+  out += std::to_string(second);
+  out += final;
+}
+
+void AppendCursorPosition(std::string& out, CellPos at) {
+  AppendCsi(out, at.row, at.column, 'H');
+}
+
+// DECSCUSR: 1 is a blinking block, 3 a blinking underline.
+void AppendCursorShape(std::string& out, CursorShape shape) {
+  out += shape == CursorShape::HalfBlock ? "\x1b[1 q" : "\x1b[3 q";
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink)
+    : terminal_(terminalSize), traits_(traits), sink_(std::move(sink)), cells_(terminalSize) {}
+
+int TerminalScreen::ShownRows() const {
+  return std::min(cells_.Size().rows, terminal_.rows);
+}
+
+int TerminalScreen::ShownColumns() const {
+  return std::min(cells_.Size().columns, terminal_.columns);
+}
+
+// Before the first bytes of an operation: autowrap off, and the cursor hidden unless the
+// program has said otherwise.
+void TerminalScreen::Prepare() {
+  started_ = true;
+  if (shown_.autowrap != false) {
+    out_ += kAutowrapOff;
+    shown_.autowrap = false;
+  }
+  if (!shown_.cursorVisible) {
+    out_ += kCursorHidden;
+    shown_.cursorVisible = false;
+  }
+}
+
+void TerminalScreen::MoveTo(CellPos at) {
+  if (shown_.cursor == at) return;
+  AppendCursorPosition(out_, at);
+  shown_.cursor = at;
+}
+
+void TerminalScreen::SelectAttribute(std::uint8_t attribute) {
+  if (shown_.attribute == attribute) return;
+  AppendSgr(out_, attribute, traits_.trueColour);
+  shown_.attribute = attribute;
+}
+
+void TerminalScreen::SetRegion(Region region) {
+  if (shown_.region == region) return;
+  AppendCsi(out_, region.top, region.bottom, 'r');
+  shown_.region = region;
+  shown_.cursor.reset();  // setting the margins homes the cursor
+}
+
+// Draws cells first..last of a row from the cell copy, as far as the terminal shows them.
+void TerminalScreen::DrawSpan(int row, int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, ShownColumns());
+  if (row < 1 || row > ShownRows() || first > last) return;
+  Prepare();
+  MoveTo({row, first});
+  for (int column = first; column <= last; ++column) {
+    const Cell& cell = cells_.At(row, column);
+    SelectAttribute(cell.attribute);
+    AppendGlyph(out_, cell.character, traits_.utf8);
+  }
+  // Without autowrap the cursor stops in the last column; where exactly is not relied on.
+  if (last < terminal_.columns) {
+    shown_.cursor = CellPos{row, last + 1};
+  } else {
+    shown_.cursor.reset();
+  }
+}
+
+void TerminalScreen::SetTextMode(ScreenSize size) {
+  cells_.Reset(size);
+  if (!Emitting()) return;
+  Prepare();
+  // Default colours for the clear, so that what lies outside the screen is the terminal's own.
+  out_ += "\x1b[0m\x1b[H\x1b[2J";
+  shown_.attribute.reset();
+  shown_.cursor = CellPos{1, 1};
+  for (int row = 1; row <= ShownRows(); ++row) DrawSpan(row, 1, ShownColumns());
+}
+
+void TerminalScreen::WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) {
+  cells_.Write(at, characters, attribute);
+  if (!Emitting() || characters.empty()) return;
+  const auto count = static_cast<int>(std::min<std::size_t>(characters.size(), 0xFFFF));
+  DrawSpan(at.row, at.column, at.column + count - 1);
+}
+
+void TerminalScreen::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  cells_.ScrollUp(top, bottom, attribute);
+  if (!Emitting()) return;
+  top = std::max(top, 1);
+  const int shownBottom = std::min(bottom, ShownRows());
+  if (top > shownBottom) return;
+  if (top < shownBottom) {
+    Prepare();
+    SetRegion({top, shownBottom});
+    MoveTo({shownBottom, 1});
+    out_ += kIndex;
+  }
+  // The new bottom row: blanks when it is the window's, else the row that moved up into view.
+  DrawSpan(shownBottom, 1, ShownColumns());
+}
+
+void TerminalScreen::PlaceCursor(CellPos at) {
+  const int rows = std::max(ShownRows(), 1);
+  const int columns = std::max(ShownColumns(), 1);
+  placement_ = CellPos{std::clamp(at.row, 1, rows), std::clamp(at.column, 1, columns)};
+}
+
+void TerminalScreen::ShowCursor(CursorShape shape) {
+  if (!Emitting()) return;
+  Prepare();
+  if (shown_.cursorShape != shape) {
+    AppendCursorShape(out_, shape);
+    shown_.cursorShape = shape;
+  }
+  if (shown_.cursorVisible != true) {
+    out_ += kCursorShown;
+    shown_.cursorVisible = true;
+  }
+}
+
+void TerminalScreen::HideCursor() {
+  if (!Emitting()) return;
+  Prepare();
+  if (shown_.cursorVisible != false) {
+    out_ += kCursorHidden;
+    shown_.cursorVisible = false;
+  }
+}
+
+void TerminalScreen::Beep() {
+  if (!Emitting()) return;
+  Prepare();
+  out_ += '\a';
+}
+
+void TerminalScreen::ApplyPlacement() {
+  if (!placement_ || shown_.cursor == placement_) return;
+  Prepare();
+  MoveTo(*placement_);
+}
+
+void TerminalScreen::Send() {
+  if (out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
+
+void TerminalScreen::Flush() {
+  if (!Emitting()) return;
+  ApplyPlacement();
+  Send();
+}
+
+// Default colours, no scroll region (the cursor kept where it is), autowrap on.
+void TerminalScreen::AppendGiveBack(std::string& out) const {
+  out +=
+      "\x1b[0m\x1b"
+      "7\x1b[r\x1b"
+      "8";
+  if (shown_.cursor) AppendCursorPosition(out, *shown_.cursor);
+  out += kAutowrapOn;
+}
+
+void TerminalScreen::BeginPlainOutput() {
+  if (!Emitting()) return;
+  ApplyPlacement();
+  if (started_) {
+    AppendGiveBack(out_);
+    const Tracked kept = shown_;
+    shown_ = Tracked{};
+    shown_.cursorVisible = kept.cursorVisible;
+    shown_.cursorShape = kept.cursorShape;
+  }
+  // The plain output moves the cursor; an earlier placement no longer stands.
+  placement_.reset();
+  Send();
+}
+
+std::string TerminalScreen::RestoreSequence() const {
+  std::string out;
+  if (!started_) return out;
+  AppendGiveBack(out);
+  out += "\x1b[0 q";
+  out += kCursorShown;
+  return out;
+}
+
+std::string TerminalScreen::ResumeSequence() const {
+  std::string out;
+  if (!started_) return out;
+  if (shown_.autowrap == false) out += kAutowrapOff;
+  if (shown_.region) AppendCsi(out, shown_.region->top, shown_.region->bottom, 'r');
+  if (shown_.attribute) AppendSgr(out, *shown_.attribute, traits_.trueColour);
+  if (shown_.cursor) AppendCursorPosition(out, *shown_.cursor);
+  if (shown_.cursorShape) AppendCursorShape(out, *shown_.cursorShape);
+  if (shown_.cursorVisible) out += *shown_.cursorVisible ? kCursorShown : kCursorHidden;
+  return out;
+}
+
+void TerminalScreen::Restore() {
+  if (!Emitting()) return;
+  ApplyPlacement();
+  out_ += RestoreSequence();
+  shown_ = Tracked{};
+  placement_.reset();
+  Send();
+}
+
+}  // namespace renfold::host

@@ -1,0 +1,115 @@
+#include "console/host/linux/terminal_style.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/host/cp437.h"
+
+namespace renfold::host {
+namespace {
+
+struct Rgb {
+  int red, green, blue;
+};
+
+// The PC's 16-colour text palette.
+constexpr std::array<Rgb, 16> kPalette = {{{0, 0, 0},
+                                           {0, 0, 170},
+                                           {0, 170, 0},
+                                           {0, 170, 170},
+                                           {170, 0, 0},
+                                           {170, 0, 170},
+                                           {170, 85, 0},
+                                           {170, 170, 170},
+                                           {85, 85, 85},
+                                           {85, 85, 255},
+                                           {85, 255, 85},
+                                           {85, 255, 255},
+                                           {255, 85, 85},
+                                           {255, 85, 255},
+                                           {255, 255, 85},
+                                           {255, 255, 255}}};
+
+// PC colour numbers have blue in bit 0 and red in bit 2; ANSI numbers the other way round.
+constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
+
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < part.size() && Lower(text[start + i]) == part[i]) ++i;
+    if (i == part.size()) return true;
+  }
+  return false;
+}
+
+void AppendNumber(std::string& out, int value) {
+  out += std::to_string(value);
+}
+
+void AppendRgb(std::string& out, int selector, const Rgb& colour) {
+  out += ';';
+  AppendNumber(out, selector);
+  out += ";2;";
+  AppendNumber(out, colour.red);
+  out += ';';
+  AppendNumber(out, colour.green);
+  out += ';';
+  AppendNumber(out, colour.blue);
+}
+
+}  // namespace
+
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* name : {lcAll, lcCtype, lang}) {
+    if (name == nullptr || *name == '\0') continue;
+    const std::string_view value(name);
+    return ContainsIgnoringCase(value, "utf-8") || ContainsIgnoringCase(value, "utf8");
+  }
+  return false;
+}
+
+bool ColourTermIsTrueColour(const char* colorterm) {
+  if (colorterm == nullptr) return false;
+  const std::string_view value(colorterm);
+  return value == "truecolor" || value == "24bit";
+}
+
+TerminalTraits TerminalTraitsFromEnvironment() {
+  TerminalTraits traits;
+  traits.trueColour = ColourTermIsTrueColour(std::getenv("COLORTERM"));
+  traits.utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return traits;
+}
+
+void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  out += "\x1b[0";
+  if (trueColour) {
+    AppendRgb(out, 38, kPalette[foreground]);
+    AppendRgb(out, 48, kPalette[background]);
+  } else {
+    out += ';';
+    AppendNumber(out, ((foreground & 8) != 0 ? 90 : 30) + kAnsiIndex[foreground & 7]);
+    out += ';';
+    AppendNumber(out, 40 + kAnsiIndex[background]);
+  }
+  if ((attribute & 0x80) != 0) out += ";5";
+  out += 'm';
+}
+
+void AppendGlyph(std::string& out, std::uint8_t byte, bool utf8) {
+  const char32_t glyph = Cp437Glyph(byte);
+  if (utf8) {
+    AppendUtf8(out, glyph);
+  } else {
+    out += (glyph >= 0x20 && glyph < 0x7F) ? static_cast<char>(glyph) : '?';
+  }
+}
+
+}  // namespace renfold::host

@@ -1,0 +1,59 @@
+#include "console/host/linux/terminal_video.h"
+
+#include <utility>
+
+namespace renfold::host {
+namespace {
+
+ScreenSize SizeAtStart(const TtySession& tty) {
+  return tty.Size().value_or(ScreenSize{80, 25});
+}
+
+ByteSink TerminalSink(const TtySession& tty) {
+  if (tty.Headless()) return {};
+  const int fd = tty.fd();
+  // A write error (a hung-up terminal) loses the output; the program goes on to its end.
+  return [fd](std::string_view bytes) { WriteAll(fd, bytes); };
+}
+
+}  // namespace
+
+TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor)
+    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment()) {}
+
+TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor, TerminalTraits traits)
+    : tty_(tty),
+      askCursor_(std::move(askCursor)),
+      startSize_(SizeAtStart(tty)),
+      screen_(startSize_, traits, TerminalSink(tty)) {}
+
+CellPos TerminalVideo::StartCursor() {
+  if (!startCursor_) {
+    std::optional<CellPos> answer;
+    if (!tty_.Headless() && askCursor_) answer = askCursor_();
+    startCursor_ = answer.value_or(CellPos{startSize_.rows, 1});
+  }
+  return *startCursor_;
+}
+
+void TerminalVideo::PublishRestoreBytes() {
+  restoreBytes_.Set(screen_.RestoreSequence(), screen_.ResumeSequence());
+}
+
+void TerminalVideo::Flush() {
+  screen_.Flush();
+  PublishRestoreBytes();
+}
+
+void TerminalVideo::BeginPlainOutput() {
+  screen_.BeginPlainOutput();
+  PublishRestoreBytes();
+}
+
+void TerminalVideo::Restore() {
+  screen_.Restore();
+  restoreBytes_.Set({}, {});
+  tty_.RestoreMode();
+}
+
+}  // namespace renfold::host

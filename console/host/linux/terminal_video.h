@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "console/host/linux/screen_cells.h"
+#include "console/host/linux/terminal_restore_bytes.h"
+#include "console/host/linux/terminal_screen.h"
+#include "console/host/linux/terminal_style.h"
+#include "console/host/linux/tty_session.h"
+#include "console/host/video.h"
+
+namespace renfold::host {
+
+// Asks the terminal where its cursor stands; nothing when it does not answer.
+using CursorQuery = std::function<std::optional<CellPos>()>;
+
+// The text screen on the controlling terminal. The screen's cells and the terminal sequences
+// come from a TerminalScreen; this class writes them to the terminal in one write per flush and
+// keeps the signal handlers' restore bytes current. Headless sessions keep only the cell copy.
+class TerminalVideo final : public Video {
+ public:
+  // Colours and characters as the environment announces them (COLORTERM, the locale).
+  TerminalVideo(TtySession& tty, CursorQuery askCursor);
+  TerminalVideo(TtySession& tty, CursorQuery askCursor, TerminalTraits traits);
+
+  ScreenSize StartSize() override { return startSize_; }
+  CellPos StartCursor() override;
+  void SetTextMode(ScreenSize size) override { screen_.SetTextMode(size); }
+  void WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) override {
+    screen_.WriteCells(at, characters, attribute);
+  }
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
+    screen_.ScrollUp(top, bottom, attribute);
+  }
+  void PlaceCursor(CellPos at) override { screen_.PlaceCursor(at); }
+  void ShowCursor(CursorShape shape) override { screen_.ShowCursor(shape); }
+  void HideCursor() override { screen_.HideCursor(); }
+  void Beep() override { screen_.Beep(); }
+  void Flush() override;
+  void BeginPlainOutput() override;
+  // Also gives the terminal's input mode back (TtySession::RestoreMode).
+  void Restore() override;
+
+  const ScreenCells& Cells() const { return screen_.Cells(); }
+  // For the signal handlers; always describes the terminal as the last flush left it.
+  const TerminalRestoreBytes& RestoreBytes() const { return restoreBytes_; }
+
+ private:
+  void PublishRestoreBytes();
+
+  TtySession& tty_;
+  CursorQuery askCursor_;
+  ScreenSize startSize_;
+  std::optional<CellPos> startCursor_;
+  TerminalRestoreBytes restoreBytes_;
+  TerminalScreen screen_;
+};
+
+}  // namespace renfold::host

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <optional>
+#include <string_view>
+
+#include "console/host/video.h"
+
+namespace renfold::host {
+
+// The controlling terminal, opened as /dev/tty: an open file description of our own, so flags
+// set on it never reach the shell's descriptors. Headless (fd() is -1) when the process has no
+// controlling terminal. The mode calls marked async-signal-safe may be made from a signal handler.
+class TtySession {
+ public:
+  // Opens /dev/tty; headless when that fails.
+  TtySession();
+  // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
+  explicit TtySession(int adoptedFd);
+  // Gives back the saved mode and closes the descriptor.
+  ~TtySession();
+  TtySession(const TtySession&) = delete;
+  TtySession& operator=(const TtySession&) = delete;
+
+  int fd() const noexcept { return fd_; }
+  bool Headless() const noexcept { return fd_ < 0; }
+
+  // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
+  // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
+  // type-ahead is kept). Output processing is left as it is. False when headless or refused.
+  bool EnterRawMode();
+  // Puts the saved mode back for good: a later ReenterRawMode does nothing. Async-signal-safe.
+  void RestoreMode() noexcept;
+  // Puts the saved mode back until ReenterRawMode (a stop). Async-signal-safe.
+  void SuspendRawMode() noexcept;
+  // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
+  bool ReenterRawMode() noexcept;
+
+  // The terminal's size (TIOCGWINSZ); nothing when headless or unknown.
+  std::optional<ScreenSize> Size() const;
+
+ private:
+  void ApplyMode(const termios& mode) const noexcept;
+
+  int fd_ = -1;
+  termios saved_{};
+  termios raw_{};
+  std::atomic<bool> rawWanted_{false};
+};
+
+// True when fd is a terminal device and that device is the process's controlling terminal.
+bool IsControllingTerminal(int fd);
+
+// Writes all bytes, retrying after interruptions and partial writes; false on a write error.
+// Async-signal-safe.
+bool WriteAll(int fd, std::string_view bytes) noexcept;
+
+}  // namespace renfold::host
