@@ -1,0 +1,263 @@
+#include "console/host/linux/terminal_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace renfold::host {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0) << "write: errno " << errno;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Everything readable on fd right now.
+std::string ReadAvailable(int fd) {
+  std::string out;
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+// A pseudo-terminal: the test types on the master side; the keyboard reads the slave in raw mode.
+class Pty {
+ public:
+  Pty() {
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty: errno " << errno;
+      return;
+    }
+    termios mode{};
+    ::tcgetattr(slave_, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave_, TCSANOW, &mode);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  ~Pty() {
+    CloseMaster();
+    if (slave_ >= 0) ::close(slave_);
+  }
+  void Type(std::string_view bytes) { WriteAll(master_, bytes); }
+  // What the program wrote to the terminal.
+  std::string Written() { return ReadAvailable(master_); }
+  void CloseMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  int Slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+std::vector<PcKey> TakeAll(TerminalKeyboard& keyboard) {
+  std::vector<PcKey> keys;
+  while (keyboard.KeyWaiting()) keys.push_back(keyboard.ReadKey());
+  return keys;
+}
+
+std::vector<PcKey> Keys(std::string_view ascii) {
+  // The keys of lower-case letters, which is all these tests type.
+  std::vector<PcKey> keys;
+  for (char c : ascii) {
+    constexpr std::string_view letters = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm"sv;
+    const auto scanCode = static_cast<std::uint8_t>(0x10 + letters.find(c));
+    keys.push_back({static_cast<std::uint8_t>(c), scanCode});
+  }
+  return keys;
+}
+
+// Waits on another thread, so that a wait that never ends fails the test instead of hanging it.
+class BackgroundWait {
+ public:
+  explicit BackgroundWait(TerminalKeyboard& keyboard)
+      : keyboard_(keyboard),
+        done_(std::async(std::launch::async, [&k = keyboard] { k.WaitForInput(); })) {}
+  BackgroundWait(const BackgroundWait&) = delete;
+  BackgroundWait& operator=(const BackgroundWait&) = delete;
+  ~BackgroundWait() {
+    // Never leave the thread blocked behind a failed expectation.
+    while (done_.wait_for(10ms) != std::future_status::ready) {
+      TerminalKeyboard::Wake(keyboard_.WakeFd());
+    }
+  }
+  bool Ended(std::chrono::milliseconds within) {
+    return done_.wait_for(within) == std::future_status::ready;
+  }
+
+ private:
+  TerminalKeyboard& keyboard_;
+  std::future<void> done_;
+};
+
+TEST(TerminalKeyboard, KeysTypedAheadOfTheCursorQueryAreKept) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  // Typed before the query, mixed with the answer, and after it.
+  pty.Type(
+      "as\x1b[1;5D"
+      "\x1b[12;40R"
+      "df");
+  const auto position = keyboard.QueryCursorPosition(200ms);
+  EXPECT_EQ(pty.Written(), "\x1b[6n");
+  EXPECT_EQ(position, (CellPos{12, 40}));
+  auto expected = Keys("as");
+  expected.push_back({0, 0x73});  // Ctrl-Left
+  for (const PcKey key : Keys("df")) expected.push_back(key);
+  EXPECT_EQ(TakeAll(keyboard), expected);
+}
+
+TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("qw");
+  EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
+  EXPECT_EQ(TakeAll(keyboard), Keys("qw"));
+  // A late answer that looks like no key is dropped.
+  pty.Type(
+      "\x1b[12;40R"
+      "e");
+  EXPECT_EQ(TakeAll(keyboard), Keys("e"));
+}
+
+TEST(TerminalKeyboard, LoneEscIsAKeyOnceNothingFollows) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("\x1b");
+  EXPECT_EQ(keyboard.ReadKey(), (PcKey{27, 0x01}));
+  pty.Type("\x1bz");
+  EXPECT_EQ(keyboard.ReadKey(), (PcKey{0, 0x2C}));  // Alt-Z
+}
+
+class RecordingWatch final : public KeyWatch {
+ public:
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override {
+    seen.push_back(event.key.character);
+    return event.key.character == 'x' ? WatchVerdict::Swallow : WatchVerdict::PassOn;
+  }
+  std::vector<std::uint8_t> seen;
+};
+
+TEST(TerminalKeyboard, EveryKeyPassesTheWatchAndSwallowedOnesStayOut) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  RecordingWatch watch;
+  keyboard.SetWatch(&watch);
+  pty.Type("axb");
+  EXPECT_EQ(TakeAll(keyboard), Keys("ab"));
+  EXPECT_EQ(watch.seen, (std::vector<std::uint8_t>{'a', 'x', 'b'}));
+}
+
+TEST(TerminalKeyboard, DiscardTakesInWhatArrivedAndDropsIt) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("abc");
+  keyboard.Discard();
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  pty.Type("d");
+  EXPECT_EQ(TakeAll(keyboard), Keys("d"));
+}
+
+TEST(TerminalKeyboard, WakePipeEndsAWaitAndIsDrained) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  {
+    BackgroundWait wait(keyboard);
+    TerminalKeyboard::Wake(keyboard.WakeFd());
+    EXPECT_TRUE(wait.Ended(5s));
+  }
+  // The wake-up was used up: the next wait lasts until input comes.
+  BackgroundWait wait(keyboard);
+  EXPECT_FALSE(wait.Ended(50ms));
+  pty.Type("k");
+  EXPECT_TRUE(wait.Ended(5s));
+  EXPECT_EQ(TakeAll(keyboard), Keys("k"));
+}
+
+std::atomic<int> gWakeFd{-1};
+
+extern "C" void WakeOnSignal(int) {
+  TerminalKeyboard::Wake(gWakeFd.load());
+}
+
+TEST(TerminalKeyboard, SignalHandlerWakeEndsTheNextWait) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  gWakeFd.store(keyboard.WakeFd());
+  struct sigaction action {};
+  action.sa_handler = WakeOnSignal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  ::raise(SIGUSR1);
+  BackgroundWait wait(keyboard);
+  EXPECT_TRUE(wait.Ended(5s));
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// After the end of input a wait must block on the wake pipe alone, not return at once.
+void ExpectWaitsBlockOnlyOnTheWakePipe(TerminalKeyboard& keyboard) {
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  EXPECT_TRUE(keyboard.InputEnded());
+  for (int round = 0; round < 2; ++round) {
+    BackgroundWait wait(keyboard);
+    EXPECT_FALSE(wait.Ended(50ms));
+    TerminalKeyboard::Wake(keyboard.WakeFd());
+    EXPECT_TRUE(wait.Ended(5s));
+  }
+  EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
+}
+
+TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("ab\x1b");
+  EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
+  pty.CloseMaster();  // the slave now reads EIO
+  // What came before the end is kept; nothing can follow the ESC any more, so it is a key.
+  EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{Keys("b")[0], {27, 0x01}}));
+  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+}
+
+TEST(TerminalKeyboard, EndOfFileEndsInputWithoutSpinning) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  TerminalKeyboard keyboard(fds[0]);
+  WriteAll(fds[1], "z");
+  ::close(fds[1]);
+  EXPECT_EQ(keyboard.ReadKey(), Keys("z")[0]);
+  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+  ::close(fds[0]);
+}
+
+TEST(TerminalKeyboard, HeadlessHasNoKeysAndWaitsOnTheWakePipe) {
+  TerminalKeyboard keyboard(-1);
+  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+}
+
+}  // namespace
+}  // namespace renfold::host
