@@ -50,6 +50,9 @@ class Console final : private host::KeyWatch {
   void SetErrorTrap(TrapHandler handler);
   [[noreturn]] void RaiseError(int number);
   [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
+  // A processor fault (the divide error): recorded like a raised error and reported at once.
+  // It arrives in a signal handler, which no trapped failure may leave by an exception.
+  [[noreturn]] void ReportFault(int number);
   [[noreturn]] void ReportFatalError();
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.

@@ -38,6 +38,13 @@ void Console::SetErrorLocation(const void* returnAddress) {
   ReportFatalError();
 }
 
+void Console::ReportFault(int number) {
+  SetErrorLocation(__builtin_return_address(0));
+  trap_.lastError = number;
+  trap_.bookkeepingFailure.clear();
+  ReportFatalError();
+}
+
 void Console::DispatchTrappedFailure() {
   const TrapHandler handler = trap_.trapHandler;
   handler();
