@@ -76,40 +76,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
-      ++i;  // a stray continuation byte or a cut sequence
-      continue;
-    }
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (!ok) {
-      ++i;
-      continue;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    if (auto byte = UnicodeToCp437(cp)) out.push_back(static_cast<char>(*byte));
-  }
-  return out;
-}
-
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
@@ -159,6 +125,20 @@ std::optional<std::uint8_t> CharacterToCp437(char32_t cp) {
 }
 
 }  // namespace
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto cp = DecodeExact(utf8, i);
+    if (!cp) {
+      ++i;  // a malformed or overlong sequence is passed over byte by byte
+      continue;
+    }
+    if (auto byte = UnicodeToCp437(*cp)) out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
 
 std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8) {
   std::string out;

@@ -108,7 +108,7 @@ TEST(Utf8Conversion, MalformedAndForeignInputIsLeftOut) {
 }
 
 // Overlong forms are malformed: a path separator or a letter must not be smuggled in by them.
-TEST(Utf8Conversion, DISABLED_OverlongFormsAreLeftOut) {
+TEST(Utf8Conversion, OverlongFormsAreLeftOut) {
   EXPECT_EQ(Utf8ToCp437(Bytes({'a', 0xC1, 0x9C, 'b'})), "ab");        // '\' in two bytes
   EXPECT_EQ(Utf8ToCp437(Bytes({'a', 0xC0, 0xAF, 'b'})), "ab");        // '/' in two bytes
   EXPECT_EQ(Utf8ToCp437(Bytes({0xE0, 0x81, 0x81})), "");              // 'A' in three bytes
