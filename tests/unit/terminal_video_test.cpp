@@ -385,11 +385,7 @@ TEST_F(TerminalScreenTest, PlainOutputGetsAPlainTerminalAndTheStateIsSentAgainAf
   screen.BeginPlainOutput();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], "\x1b[1;24r" + Cup(24, 1) + kEsc + "D" + Sgr(0x1F) + Blanks(80) +
-                           Cup(10, 5) +
-                           "\x1b[0m\x1b"
-                           "7\x1b[r\x1b"
-                           "8" +
-                           Cup(10, 5) + "\x1b[?7h");
+                           Cup(10, 5) + "\x1b[0m\0337\x1b[r\0338" + Cup(10, 5) + "\x1b[?7h");
 
   // Someone else's output moved the cursor: the old placement is not sent again.
   EXPECT_EQ(Flushed(screen), "");
@@ -398,6 +394,19 @@ TEST_F(TerminalScreenTest, PlainOutputGetsAPlainTerminalAndTheStateIsSentAgainAf
   EXPECT_EQ(Flushed(screen), "\x1b[?7l" + Cup(11, 1) + Sgr(0x1F) + "x");
   screen.ScrollUp(1, 24, 0x1F);
   EXPECT_EQ(Flushed(screen), "\x1b[1;24r" + Cup(24, 1) + kEsc + "D" + Blanks(80));
+}
+
+TEST_F(TerminalScreenTest, PlainOutputTwiceInARowSendsThePlainStateOnce) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.BeginPlainOutput();
+  writes.clear();
+  screen.BeginPlainOutput();
+  EXPECT_TRUE(writes.empty());
+  screen.Beep();
+  screen.BeginPlainOutput();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], "\x1b[?7l\a\x1b[0m\0337\x1b[r\0338\x1b[?7h");
 }
 
 TEST_F(TerminalScreenTest, PlainOutputKeepsTheCursorHidden) {
@@ -416,11 +425,8 @@ TEST_F(TerminalScreenTest, RestoreGivesTheTerminalBackWithTheCursorWhereItStands
   writes.clear();
   screen.Restore();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) +
-                           "\x1b[0m\x1b"
-                           "7\x1b[r\x1b"
-                           "8" +
-                           Cup(12, 3) + "\x1b[?7h\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) + "\x1b[0m\0337\x1b[r\0338" + Cup(12, 3) +
+                           "\x1b[?7h\x1b[0 q\x1b[?25h");
 }
 
 TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
@@ -432,10 +438,7 @@ TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   EXPECT_EQ(screen.ResumeSequence(),
             "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25h");
   EXPECT_EQ(screen.RestoreSequence(),
-            "\x1b[0m\x1b"
-            "7\x1b[r\x1b"
-            "8" +
-                Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b[?25h");
+            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b[?25h");
 
   screen.HideCursor();
   Flushed(screen);
@@ -515,10 +518,7 @@ TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndUpdatesTheSignalBytes) {
   const std::string expected = "\x1b[?7l\x1b[?25l" + Cup(2, 3) + Sgr(0x0C) + "hello";
   EXPECT_EQ(pty.ReadUntil(expected), expected);
   EXPECT_EQ(video.RestoreBytes().Restore(),
-            "\x1b[0m\x1b"
-            "7\x1b[r\x1b"
-            "8" +
-                Cup(2, 8) + "\x1b[?7h\x1b[0 q\x1b[?25h");
+            "\x1b[0m\0337\x1b[r\0338" + Cup(2, 8) + "\x1b[?7h\x1b[0 q\x1b[?25h");
   EXPECT_EQ(video.RestoreBytes().Resume(), "\x1b[?7l" + Sgr(0x0C) + Cup(2, 8) + "\x1b[?25l");
 }
 

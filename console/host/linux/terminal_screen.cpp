@@ -10,9 +10,11 @@ constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kCursorHidden = "\x1b[?25l";
 constexpr std::string_view kCursorShown = "\x1b[?25h";
-constexpr std::string_view kIndex =
-    "\x1b"
-    "D";  // down one row; scrolls at the region's bottom
+constexpr std::string_view kDefaultColours = "\x1b[0m";
+constexpr std::string_view kSaveCursor = "\0337";
+constexpr std::string_view kRestoreCursor = "\0338";
+constexpr std::string_view kWholeScreenRegion = "\x1b[r";
+constexpr std::string_view kIndex = "\033D";  // down one row; scrolls at the region's bottom
 
 void AppendCsi(std::string& out, int first, int second, char final) {
   out += "\x1b[";
@@ -48,6 +50,7 @@ int TerminalScreen::ShownColumns() const {
 // program has said otherwise.
 void TerminalScreen::Prepare() {
   started_ = true;
+  plain_ = false;
   if (shown_.autowrap != false) {
     out_ += kAutowrapOff;
     shown_.autowrap = false;
@@ -102,7 +105,8 @@ void TerminalScreen::SetTextMode(ScreenSize size) {
   if (!Emitting()) return;
   Prepare();
   // Default colours for the clear, so that what lies outside the screen is the terminal's own.
-  out_ += "\x1b[0m\x1b[H\x1b[2J";
+  out_ += kDefaultColours;
+  out_ += "\x1b[H\x1b[2J";
   shown_.attribute.reset();
   shown_.cursor = CellPos{1, 1};
   for (int row = 1; row <= ShownRows(); ++row) DrawSpan(row, 1, ShownColumns());
@@ -185,10 +189,10 @@ void TerminalScreen::Flush() {
 
 // Default colours, no scroll region (the cursor kept where it is), autowrap on.
 void TerminalScreen::AppendGiveBack(std::string& out) const {
-  out +=
-      "\x1b[0m\x1b"
-      "7\x1b[r\x1b"
-      "8";
+  out += kDefaultColours;
+  out += kSaveCursor;
+  out += kWholeScreenRegion;  // also homes the cursor
+  out += kRestoreCursor;
   if (shown_.cursor) AppendCursorPosition(out, *shown_.cursor);
   out += kAutowrapOn;
 }
@@ -196,7 +200,7 @@ void TerminalScreen::AppendGiveBack(std::string& out) const {
 void TerminalScreen::BeginPlainOutput() {
   if (!Emitting()) return;
   ApplyPlacement();
-  if (started_) {
+  if (started_ && !plain_) {
     AppendGiveBack(out_);
     const Tracked kept = shown_;
     shown_ = Tracked{};
@@ -205,6 +209,7 @@ void TerminalScreen::BeginPlainOutput() {
   }
   // The plain output moves the cursor; an earlier placement no longer stands.
   placement_.reset();
+  plain_ = started_;
   Send();
 }
 

@@ -88,6 +88,7 @@ class TerminalScreen {
   Tracked shown_;
   std::optional<CellPos> placement_;
   bool started_ = false;
+  bool plain_ = false;  // in the plain state, and nothing sent since
 };
 
 }  // namespace renfold::host
