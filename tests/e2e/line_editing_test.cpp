@@ -113,6 +113,14 @@ TEST_P(LineEditingTest, EnterTakesTheEditedReply) {
       << terminal_.Dump();
 }
 
+// Typed UTF-8 becomes code page 437 and is shown as its glyph; a character the code page does
+// not have is ignored.
+TEST_P(LineEditingTest, TypedCharactersAreThoseOfTheCodePage) {
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  terminal_.Type("a\u00e9\u20acb\u2591");
+  ASSERT_TRUE(Shows("a\u00e9b\u2591", 4, kUnderline));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, LineEditingTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -199,6 +200,7 @@ void PtyTerminal::ReadMaster() {
   char buffer[4096];
   const ssize_t got = read(master_.Get(), buffer, sizeof buffer);
   if (got > 0) {
+    received_.append(buffer, static_cast<std::size_t>(got));
     Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || errno == EIO) {
     outputEnded_ = true;  // the slave side is closed: the child has ended
@@ -321,7 +323,20 @@ std::string PtyTerminal::Dump() const {
     }
     if (!runs.str().empty()) out << "   colours" << runs.str() << "\n";
   }
-  out << "---- child: ";
+  constexpr std::size_t kTail = 200;
+  const std::size_t from = received_.size() > kTail ? received_.size() - kTail : 0;
+  out << "---- last bytes received: ";
+  for (std::size_t i = from; i < received_.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(received_[i]);
+    if (byte >= 32 && byte < 127 && byte != '\\') {
+      out << received_[i];
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out << escaped;
+    }
+  }
+  out << "\n---- child: ";
   if (pid_ <= 0) {
     out << "not started";
   } else if (exit_) {

@@ -121,8 +121,11 @@ class PtyTerminal {
   Position Cursor() const;
   bool CursorVisible() const { return cursorVisible_; }
   int CursorShape() const { return cursorShape_; }
-  // Every row, the cursor, the colour runs of each row and the state of the child.
+  // Every row, the cursor, the colour runs of each row, the last bytes received and the state
+  // of the child.
   std::string Dump() const;
+  // Every byte read from the program so far.
+  const std::string& Received() const { return received_; }
 
   // The terminal modes of the pseudo-terminal now, and as they were before the start.
   termios Modes() const;
@@ -152,6 +155,7 @@ class PtyTerminal {
   pid_t pid_ = -1;
   termios initialModes_{};
   std::string utf8Tail_;
+  std::string received_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool outputEnded_ = false;

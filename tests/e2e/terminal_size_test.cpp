@@ -1,0 +1,67 @@
+// A terminal whose size is not a text size the program keeps: it is cleared and the program
+// draws its 80x25 screen from the top-left corner.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "dialogue_rows.h"
+#include "program_support.h"
+#include "pty_terminal.h"
+#include "screen_expectation.h"
+
+namespace renfold::e2e {
+namespace {
+
+struct SizeCase {
+  const char* name;
+  int rows;
+  int columns;
+};
+void PrintTo(const SizeCase& size, std::ostream* out) {
+  *out << size.name;
+}
+
+const SizeCase kSizes[] = {
+    {"Larger", 30, 100},
+    {"OneRowShort", 24, 80},
+};
+
+class TerminalSizeTest : public testing::TestWithParam<std::tuple<std::string_view, SizeCase>> {
+ protected:
+  TerminalSizeTest() : terminal_(std::get<1>(GetParam()).rows, std::get<1>(GetParam()).columns) {}
+
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_P(TerminalSizeTest, ClearsTheTerminalAndDrawsFromTheTopLeft) {
+  MakeFolders(dir_.Path(), {"games/cards"});
+  for (int row = 1; row <= terminal_.Rows(); ++row) {
+    terminal_.Feed("\x1b[" + std::to_string(row) + ";1H" + std::string(terminal_.Columns(), '#'));
+  }
+  terminal_.Start(ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {"c:\\games\\cards"},
+                                DefaultEnvironment()));
+  const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
+  ASSERT_TRUE(WaitForPromptAt(terminal_, 5, prompt));
+
+  constexpr int kYellow = 14;
+  const std::vector<ExpectedRow> rows = Join(
+      {BannerRows(),
+       {EmptyRow(), Row("The directory you have chosen to rename is `C:\\GAMES\\CARDS'", kYellow),
+        Row(std::string(prompt), kYellow)}});
+  EXPECT_TRUE(RowsAre(terminal_, 1, rows, ColourMode::Ansi16, true));
+
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  EXPECT_TRUE(PressKeyUntilExit(terminal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TerminalSizeTest,
+                         testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kSizes)),
+                         [](const auto& test) {
+                           return ProgramLabel(std::get<0>(test.param)) + "_" +
+                                  std::get<1>(test.param).name;
+                         });
+
+}  // namespace
+}  // namespace renfold::e2e
