@@ -82,30 +82,6 @@ TEST(CommandTail, IsCutTo126BytesAfterConversion) {
   EXPECT_EQ(MakeCommandTail({umlauts}, false).size(), 126u);
 }
 
-TEST(CommandTail, LocaleCodeset) {
-  struct Case {
-    const char* lcAll;
-    const char* lcCtype;
-    const char* lang;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "C.utf8", true},
-      {nullptr, "de_DE.utf-8@euro", "C", true},
-      {"C", nullptr, "en_US.UTF-8", false},
-      {"", "", "en_US.UTF-8", true},
-      {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
-      {"POSIX", nullptr, nullptr, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(LocaleCodesetIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
-        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
-        << (c.lang ? c.lang : "-");
-  }
-}
-
 TEST(CommandTail, TakenFromTheArgumentsAfterTheProgramName) {
   const ScopedEnv lcAll("LC_ALL", "C.UTF-8");
   EXPECT_EQ(MakeDos({"renfold", "c:\\b\xC3\xBC", "x"}).CommandTail(), "c:\\b\x81 x");
@@ -122,7 +98,7 @@ TEST(IsConsole, PipesFilesAndOtherDevicesAreNot) {
   const OwnedFd file(::open(fs::temp_directory_path().c_str(), O_TMPFILE | O_RDWR, 0600));
   const OwnedFd null(::open("/dev/null", O_RDWR));
   for (const int fd : {readEnd.Get(), writeEnd.Get(), file.Get(), null.Get(), -1}) {
-    EXPECT_FALSE(IsControllingTerminalDevice(fd)) << fd;
+    EXPECT_FALSE(IsControllingTerminal(fd)) << fd;
   }
 }
 
@@ -137,7 +113,7 @@ TEST(IsConsole, OnlyTheControllingTerminal) {
   {
     // Not the controlling terminal of this process.
     const OwnedFd slave(::open(slavePath.c_str(), O_RDWR | O_NOCTTY));
-    EXPECT_FALSE(IsControllingTerminalDevice(slave.Get()));
+    EXPECT_FALSE(IsControllingTerminal(slave.Get()));
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -147,9 +123,9 @@ TEST(IsConsole, OnlyTheControllingTerminal) {
     ::dup2(slave, 0);
     LinuxDos dos(0, nullptr, {});
     int bits = 0;
-    if (IsControllingTerminalDevice(slave)) bits |= 1;
+    if (IsControllingTerminal(slave)) bits |= 1;
     if (dos.IsConsole(0)) bits |= 2;
-    if (IsControllingTerminalDevice(master.Get())) bits |= 4;
+    if (IsControllingTerminal(master.Get())) bits |= 4;
     ::_exit(bits);
   }
   int status = 0;

@@ -104,33 +104,6 @@ TEST(TerminalGlyphs, Utf8SymbolsOrPrintableAscii) {
   }
 }
 
-TEST(TerminalTraits, LocaleCodesetFromTheFirstVariableThatIsSet) {
-  struct Case {
-    const char* lcAll;
-    const char* lcCtype;
-    const char* lang;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "de_DE.utf8", true},
-      {nullptr, nullptr, "C.Utf-8", true},
-      {nullptr, nullptr, "C", false},
-      {nullptr, "en_US.ISO-8859-1", "en_US.UTF-8", false},  // LC_CTYPE before LANG
-      {"C", "en_US.UTF-8", "en_US.UTF-8", false},           // LC_ALL before everything
-      {"", "en_US.UTF-8", "C", true},                       // an empty variable counts as unset
-      {"POSIX", nullptr, nullptr, false},
-      {"ru_RU.UTF8", nullptr, nullptr, true},
-      {nullptr, nullptr, "en_US.UTF-16", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LocaleIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
-        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
-        << (c.lang ? c.lang : "-");
-  }
-}
-
 TEST(TerminalTraits, TrueColourOnlyWhenAnnounced) {
   EXPECT_TRUE(ColourTermIsTrueColour("truecolor"));
   EXPECT_TRUE(ColourTermIsTrueColour("24bit"));

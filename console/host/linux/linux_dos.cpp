@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "console/host/cp437.h"
+#include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/owned_fd.h"
 
 namespace renfold::host::linux_host {
@@ -19,46 +20,13 @@ namespace {
 
 constexpr std::size_t kCommandTailLimit = 126;  // the 127th byte of the tail is its carriage return
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Waits until the descriptor is ready (a descriptor left non-blocking by someone else).
 void AwaitReady(int fd, short events) {
   pollfd wait{fd, events, 0};
   ::poll(&wait, 1, -1);
 }
 
-// The device number of the terminal behind a descriptor opened as /dev/tty: fstat would name
-// /dev/tty itself, TIOCGDEV names the real device (in the kernel's 32-bit form).
-std::optional<dev_t> ControllingTerminalDevice() {
-  OwnedFd tty(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!tty.Valid()) return std::nullopt;
-  unsigned int device = 0;
-  if (::ioctl(tty.Get(), TIOCGDEV, &device) != 0) return std::nullopt;
-  const unsigned int major = (device >> 8) & 0xFFFu;
-  const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
-  return ::makedev(major, minor);
-}
-
 }  // namespace
-
-bool LocaleCodesetIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
-  for (const char* value : {lcAll, lcCtype, lang}) {
-    if (value == nullptr || *value == '\0') continue;
-    std::string_view name(value);
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return false;
-    name = name.substr(dot + 1);
-    name = name.substr(0, name.find('@'));
-    std::string codeset;
-    for (const char c : name) {
-      if (c != '-') codeset.push_back(Lower(c));
-    }
-    return codeset == "utf8";
-  }
-  return false;
-}
 
 std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8) {
   std::string joined;
@@ -69,15 +37,6 @@ std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8
   std::string tail = utf8 ? Utf8ToCp437(joined) : joined;
   if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);
   return tail;
-}
-
-bool IsControllingTerminalDevice(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || ::isatty(fd) != 1) return false;
-  const std::optional<dev_t> terminal = ControllingTerminalDevice();
-  if (terminal) return info.st_rdev == *terminal;
-  // Without TIOCGDEV: only the controlling terminal tells our session.
-  return ::tcgetsid(fd) == ::getsid(0);
 }
 
 LinuxDos::LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit)

@@ -10,19 +10,13 @@
 #include "console/host/dos.h"
 #include "console/host/linux/dos_rename.h"
 #include "console/host/linux/print_spooler.h"
+#include "console/host/linux/tty_session.h"
 
 namespace renfold::host::linux_host {
-
-// The locale's codeset is UTF-8: the codeset part ("en_US.UTF-8", "C.utf8") of the first of
-// LC_ALL, LC_CTYPE and LANG that is set and not empty (nullptr: not set); no setlocale.
-bool LocaleCodesetIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
 // The command tail: the arguments joined with single blanks, in code page 437 (from UTF-8 when
 // the locale's codeset is, else the bytes as they are), cut to 126 bytes.
 std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8);
-
-// True when the descriptor is a terminal device that is this process's controlling terminal.
-bool IsControllingTerminalDevice(int fd);
 
 // The DOS services on Linux: handles 0 and 1 are descriptors 0 and 1, the printer (handle 4) is
 // the print spooler, the rename works on the host's folders (C: is the directory the program was
@@ -41,7 +35,7 @@ class LinuxDos final : public Dos {
 
   DosVersion Version() override { return {5, 0}; }
   bool NetworkInstalled() override { return false; }
-  bool IsConsole(int handle) override { return IsControllingTerminalDevice(handle); }
+  bool IsConsole(int handle) override { return IsControllingTerminal(handle); }
   bool Write(int handle, std::string_view bytes) override;
   std::optional<std::uint8_t> ReadStdinByte() override;
   void PlainOutput(char character) override;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/host/cp437.h"
+#include "console/host/linux/locale_codeset.h"
 
 namespace renfold::host {
 namespace {
@@ -34,19 +35,6 @@ constexpr std::array<Rgb, 16> kPalette = {{{0, 0, 0},
 // PC colour numbers have blue in bit 0 and red in bit 2; ANSI numbers the other way round.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
-    std::size_t i = 0;
-    while (i < part.size() && Lower(text[start + i]) == part[i]) ++i;
-    if (i == part.size()) return true;
-  }
-  return false;
-}
-
 void AppendNumber(std::string& out, int value) {
   out += std::to_string(value);
 }
@@ -64,15 +52,6 @@ void AppendRgb(std::string& out, int selector, const Rgb& colour) {
 
 }  // namespace
 
-bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
-  for (const char* name : {lcAll, lcCtype, lang}) {
-    if (name == nullptr || *name == '\0') continue;
-    const std::string_view value(name);
-    return ContainsIgnoringCase(value, "utf-8") || ContainsIgnoringCase(value, "utf8");
-  }
-  return false;
-}
-
 bool ColourTermIsTrueColour(const char* colorterm) {
   if (colorterm == nullptr) return false;
   const std::string_view value(colorterm);
@@ -82,7 +61,7 @@ bool ColourTermIsTrueColour(const char* colorterm) {
 TerminalTraits TerminalTraitsFromEnvironment() {
   TerminalTraits traits;
   traits.trueColour = ColourTermIsTrueColour(std::getenv("COLORTERM"));
-  traits.utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  traits.utf8 = EnvironmentLocaleIsUtf8();
   return traits;
 }
 

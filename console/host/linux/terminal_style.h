@@ -11,10 +11,6 @@ struct TerminalTraits {
   bool utf8 = false;        // code page 437 symbols in UTF-8, else printable ASCII and '?'
 };
 
-// The locale's codeset is UTF-8: decided by the first of LC_ALL, LC_CTYPE and LANG that is set
-// and not empty (nullptr: not set). Decided from the names only, without setlocale.
-bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
-
 // COLORTERM announces 24-bit colour.
 bool ColourTermIsTrueColour(const char* colorterm);
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,14 +35,16 @@ class ScopedFd {
   int fd_;
 };
 
-// The terminal device behind a descriptor. A descriptor opened through /dev/tty stands for the
-// real device, which TIOCGDEV names; st_rdev would only name /dev/tty itself.
-std::optional<dev_t> TerminalDevice(int fd) {
+// The device number of the controlling terminal: a descriptor opened as /dev/tty would name
+// /dev/tty itself in fstat, TIOCGDEV names the real device (in the kernel's 32-bit form).
+std::optional<dev_t> ControllingTerminalDevice() {
+  const ScopedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
+  if (tty.get() < 0) return std::nullopt;
   unsigned int device = 0;
-  if (::ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return std::nullopt;
-  return info.st_rdev;
+  if (::ioctl(tty.get(), TIOCGDEV, &device) != 0) return std::nullopt;
+  const unsigned int major = (device >> 8) & 0xFFFu;
+  const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
+  return ::makedev(major, minor);
 }
 
 }  // namespace
@@ -93,11 +97,15 @@ std::optional<ScreenSize> TtySession::Size() const {
 }
 
 bool IsControllingTerminal(int fd) {
-  if (::isatty(fd) != 1) return false;
-  const ScopedFd tty(OpenControllingTerminal(O_RDONLY));
-  if (tty.get() < 0) return false;
-  const std::optional<dev_t> device = TerminalDevice(fd);
-  return device && device == TerminalDevice(tty.get());
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || ::isatty(fd) != 1) return false;
+  // A descriptor opened as /dev/tty is the controlling terminal by its very name.
+  if (info.st_rdev == ::makedev(5, 0)) return true;
+  // The other side of a pseudo-terminal (its master) is a different device and so not ours.
+  const std::optional<dev_t> terminal = ControllingTerminalDevice();
+  if (terminal) return info.st_rdev == *terminal;
+  // Without TIOCGDEV: only the controlling terminal tells our session.
+  return ::tcgetsid(fd) == ::getsid(0);
 }
 
 bool WriteAll(int fd, std::string_view bytes) noexcept {

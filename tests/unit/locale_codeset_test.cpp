@@ -1,0 +1,38 @@
+#include "console/host/linux/locale_codeset.h"
+
+#include <gtest/gtest.h>
+
+namespace renfold::host {
+namespace {
+
+TEST(LocaleCodeset, FromTheFirstVariableThatIsSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "de_DE.utf8", true},
+      {nullptr, nullptr, "C.Utf-8", true},
+      {nullptr, "de_DE.utf-8@euro", "C", true},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, "UTF-8", false},                   // no codeset part
+      {nullptr, "en_US.ISO-8859-1", "en_US.UTF-8", false},  // LC_CTYPE before LANG
+      {"C", "en_US.UTF-8", "en_US.UTF-8", false},           // LC_ALL before everything
+      {"", "", "en_US.UTF-8", true},                        // an empty variable counts as unset
+      {"POSIX", nullptr, nullptr, false},
+      {"ru_RU.UTF8", nullptr, nullptr, true},
+      {nullptr, nullptr, "en_US.UTF-16", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleCodesetIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+}  // namespace
+}  // namespace renfold::host
