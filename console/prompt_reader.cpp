@@ -191,7 +191,7 @@ void PromptReader::ToggleFunctionKeyLine() {
     const int labels = std::min(kFunctionKeyCount, state.screenWidth / kFunctionKeyLabelWidth);
     for (int key = 1; key <= labels; ++key) {
       const std::string number = std::to_string(key);
-      row.replace(static_cast<std::size_t>((key - 1) * kFunctionKeyLabelWidth), number.size(),
+      row.replace(static_cast<std::size_t>(key - 1) * kFunctionKeyLabelWidth, number.size(),
                   number);
     }
   }

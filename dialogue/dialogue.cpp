@@ -63,9 +63,8 @@ void Dialogue::RunDialogue() {
 void Dialogue::RunPass() {
   Colour(colour::kLightGreen);
   Step();
-  if (state_.oldPath == kReenter) {
-    AskOldPath();
-  } else if (HasDriveSpec(CommandLine())) {
+  // The marker forces the question; otherwise a usable command-line path is taken as it is.
+  if (state_.oldPath != kReenter && HasDriveSpec(CommandLine())) {
     state_.oldPath = CommandLine();
     Step();
     state_.workPath = state_.oldPath;

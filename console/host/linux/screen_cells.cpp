@@ -13,7 +13,8 @@ bool ScreenCells::Contains(int row, int column) const {
 }
 
 std::size_t ScreenCells::Index(int row, int column) const {
-  return static_cast<std::size_t>((row - 1) * size_.columns + (column - 1));
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size_.columns) +
+         static_cast<std::size_t>(column - 1);
 }
 
 const Cell& ScreenCells::At(int row, int column) const {
@@ -30,7 +31,8 @@ std::string ScreenCells::RowText(int row) const {
 
 void ScreenCells::Reset(ScreenSize size) {
   size_ = {std::max(size.columns, 0), std::max(size.rows, 0)};
-  cells_.assign(static_cast<std::size_t>(size_.columns * size_.rows), Cell{});
+  cells_.assign(static_cast<std::size_t>(size_.columns) * static_cast<std::size_t>(size_.rows),
+                Cell{});
 }
 
 void ScreenCells::Write(CellPos at, std::string_view characters, std::uint8_t attribute) {

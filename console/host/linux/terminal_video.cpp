@@ -40,12 +40,16 @@ void TerminalVideo::PublishRestoreBytes() {
   restoreBytes_.Set(screen_.RestoreSequence(), screen_.ResumeSequence());
 }
 
+// The restore bytes are published before the write as well: a signal that arrives while the
+// write is under way must already find what gives back the modes that the write switches on.
 void TerminalVideo::Flush() {
+  PublishRestoreBytes();
   screen_.Flush();
   PublishRestoreBytes();
 }
 
 void TerminalVideo::BeginPlainOutput() {
+  PublishRestoreBytes();
   screen_.BeginPlainOutput();
   PublishRestoreBytes();
 }
