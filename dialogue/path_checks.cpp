@@ -16,19 +16,19 @@ bool HasDriveSpec(std::string_view path) {
 }
 
 void ScanComponentLengths(std::string& workPath, std::string& lengthFault) {
-  for (;;) {
-    const std::size_t length = workPath.size();
-    if (length == 0) return;
-    const std::size_t found = workPath.find('\\');
-    const std::size_t position = found == std::string::npos ? 0 : found + 1;  // 1-based, 0: none
-    if ((position == 0 && length > kMaxNameLength) || position > kMaxNameLength + 1) {
-      lengthFault = "Y";
-      return;
+  std::string_view rest = workPath;
+  while (!rest.empty()) {
+    const std::size_t found = rest.find('\\');
+    const std::size_t position = found == std::string_view::npos ? 0 : found + 1;  // 1-based
+    if ((position == 0 && rest.size() > kMaxNameLength) || position > kMaxNameLength + 1) {
+      lengthFault.assign(1, 'Y');  // not = "Y": GCC 12 warns falsely on that form
+      break;
     }
     lengthFault.clear();
-    if (position == 0) return;
-    workPath.erase(0, position);
+    if (position == 0) break;
+    rest.remove_prefix(position);  // the name and its backslash are consumed
   }
+  workPath = std::string(rest);
 }
 
 std::string DisplayForm(std::string_view path) {
