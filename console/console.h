@@ -50,8 +50,9 @@ class Console final : private host::KeyWatch {
   void SetErrorTrap(TrapHandler handler);
   [[noreturn]] void RaiseError(int number);
   [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
-  // A processor fault (the divide error): recorded like a raised error and reported at once.
-  // It arrives in a signal handler, which no trapped failure may leave by an exception.
+  // A failure that no trap may take: a processor fault (the divide error, which arrives in a
+  // signal handler that no exception may leave) or storage exhausted outside the prompted read.
+  // Recorded like a raised error and reported at once.
   [[noreturn]] void ReportFault(int number);
   [[noreturn]] void ReportFatalError();
   // Runs the armed handler for a trapped failure; when it returns, control is back in the

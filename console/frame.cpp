@@ -1,9 +1,11 @@
 // The frame around the dialogue: the start, the break poll with pause and printer switch, the
 // keyboard watch, and the one way the program ends.
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "console/console.h"
+#include "console/error_texts.h"
 #include "console/keyboard_watch.h"
 
 namespace renfold::console {
@@ -36,7 +38,12 @@ void Console::StartProgram(DialogueEntry runDialogue) {
   // The host has no system-wide break-check setting: its terminal mode, saved by the host,
   // plays that part and is given back at the end.
   frame_.savedBreakSetting = false;
-  runDialogue(*this);
+  try {
+    runDialogue(*this);
+  } catch (const std::bad_alloc&) {
+    // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
+    ReportFault(error::kOutOfStringSpace);
+  }
   // The dialogue ends the program itself; should it ever come back, the program still ends
   // through the one common end.
   EndProgram(EndReason::Plain);

@@ -1,5 +1,7 @@
 #include "tests/fakes/fake_dos.h"
 
+#include <new>
+
 namespace renfold::fakes {
 
 bool FakeDos::IsConsole(int handle) {
@@ -19,6 +21,11 @@ bool FakeDos::Write(int handle, std::string_view bytes) {
 std::optional<std::uint8_t> FakeDos::ReadStdinByte() {
   if (stdinPos_ >= stdinBytes.size()) return std::nullopt;
   return static_cast<std::uint8_t>(stdinBytes[stdinPos_++]);
+}
+
+std::string FakeDos::CommandTail() {
+  if (commandTailOutOfMemory) throw std::bad_alloc();
+  return commandTail;
 }
 
 host::RenameResult FakeDos::Rename(std::string_view oldName, std::string_view newName) {

@@ -27,7 +27,7 @@ class FakeDos final : public host::Dos {
     output += character;
     plain += character;
   }
-  std::string CommandTail() override { return commandTail; }
+  std::string CommandTail() override;
   host::RenameResult Rename(std::string_view oldName, std::string_view newName) override;
   void ClosePrinter() override { ++printerCloses; }
   [[noreturn]] void Terminate(std::optional<int> status) override;
@@ -37,10 +37,11 @@ class FakeDos final : public host::Dos {
   bool stdinIsConsole = true;
   bool stdoutIsConsole = true;
   std::string commandTail;
-  std::string stdinBytes;  // read when standard input is not the console
-  std::string output;      // everything written to standard output, plain output included
-  std::string plain;       // the plain output alone
-  std::string printer;     // bytes of the printer copy
+  bool commandTailOutOfMemory = false;  // reading the tail finds no storage left
+  std::string stdinBytes;               // read when standard input is not the console
+  std::string output;   // everything written to standard output, plain output included
+  std::string plain;    // the plain output alone
+  std::string printer;  // bytes of the printer copy
   bool printerFails = false;
   int printerCloses = 0;
   struct RenameCall {

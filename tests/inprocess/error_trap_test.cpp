@@ -85,6 +85,19 @@ TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
   EXPECT_TRUE(local.keyboard.ScriptDone());  // the key was taken
 }
 
+TEST(OutOfStringSpace, StorageExhaustedInTheDialogueIsReported) {
+  ProgramRun run;
+  run.dos.stdoutIsConsole = false;
+  run.dos.commandTailOutOfMemory = true;
+  run.Run();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.console.Trap().lastError, console::error::kOutOfStringSpace);
+  EXPECT_NE(run.dos.output.find("\r\nOut of string space in line No line number in module RFLD"),
+            std::string::npos)
+      << run.dos.output;
+}
+
 [[gnu::noinline]] console::ErrorLocation RaiseAtSiteA(ProgramRun& run) {
   run.Do([&] { run.console.RaiseError(1); });
   return run.console.Trap().errorLocation;
