@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #ifndef RENFOLD_BIN_DIR
@@ -10,6 +11,15 @@
 #endif
 
 namespace renfold::e2e {
+namespace {
+
+std::string Numbered(const char* prefix, int number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02d", prefix, number);
+  return text;
+}
+
+}  // namespace
 
 std::filesystem::path ProgramPath(std::string_view program) {
   return std::filesystem::path(RENFOLD_BIN_DIR) / program;
@@ -79,6 +89,45 @@ testing::AssertionResult WaitForPromptAt(PtyTerminal& terminal, int row, std::st
 void Answer(PtyTerminal& terminal, std::string_view reply) {
   terminal.Type(reply);
   terminal.Key(VTERM_KEY_ENTER);
+}
+
+testing::AssertionResult ModesAsBefore(const PtyTerminal& terminal) {
+  if (SameModes(terminal.Modes(), terminal.InitialModes())) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "terminal modes now:    " << DescribeModes(terminal.Modes())
+         << "\nterminal modes before: " << DescribeModes(terminal.InitialModes());
+}
+
+testing::AssertionResult TerminalGivenBack(PtyTerminal& terminal) {
+  if (testing::AssertionResult modes = ModesAsBefore(terminal); !modes) return modes;
+  if (!terminal.CursorVisible()) {
+    return testing::AssertionFailure() << "the cursor is hidden\n" << terminal.Dump();
+  }
+  if (terminal.CursorShape() != VTERM_PROP_CURSORSHAPE_BLOCK) {
+    return testing::AssertionFailure() << "the cursor is not in the terminal's default shape\n"
+                                       << terminal.Dump();
+  }
+  // Thirty lines from the top row scroll the whole screen: no scroll region is left behind.
+  std::string lines = "\x1b[2J\x1b[H";
+  for (int line = 1; line <= terminal.Rows() + 5; ++line) {
+    lines += (line > 1 ? "\r\n" : "") + Numbered("L", line);
+  }
+  terminal.Feed(lines);
+  if (terminal.RowText(1) != Numbered("L", 6) ||
+      terminal.RowText(terminal.Rows()) != Numbered("L", terminal.Rows() + 5)) {
+    return testing::AssertionFailure() << "a scroll region is left behind\n" << terminal.Dump();
+  }
+  // Autowrap is on again, and text comes in the terminal's default colours.
+  terminal.Feed("\x1b[2J\x1b[H" + std::string(static_cast<std::size_t>(terminal.Columns()), 'a') +
+                "b");
+  if (terminal.RowText(2) != "b") {
+    return testing::AssertionFailure() << "autowrap is off\n" << terminal.Dump();
+  }
+  if (terminal.Foreground(2, 1) != CellColour::Default() ||
+      terminal.Background(2, 1) != CellColour::Default()) {
+    return testing::AssertionFailure() << "text is not in the default colours\n" << terminal.Dump();
+  }
+  return testing::AssertionSuccess();
 }
 
 testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key) {

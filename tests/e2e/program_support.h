@@ -48,6 +48,15 @@ testing::AssertionResult WaitForPromptAt(PtyTerminal& terminal, int row, std::st
 // Types the reply and Enter.
 void Answer(PtyTerminal& terminal, std::string_view reply);
 
+// The terminal's modes are those from before the program started.
+testing::AssertionResult ModesAsBefore(const PtyTerminal& terminal);
+
+// The terminal as every end of the program must leave it: the modes from before the start, the
+// cursor shown in the terminal's default shape, no scroll region (text written next scrolls the
+// whole screen), autowrap on and the default colours. Writes to the screen to find this out: the
+// screen's text is gone afterwards.
+testing::AssertionResult TerminalGivenBack(PtyTerminal& terminal);
+
 // Answers a "press any key" wait: keys typed before the wait has begun are thrown away by the
 // program, so the key is sent again until the program has ended.
 testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key = 'x');

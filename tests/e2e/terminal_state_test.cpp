@@ -92,25 +92,7 @@ class TerminalStateTest : public testing::TestWithParam<std::tuple<std::string_v
 
 TEST_P(TerminalStateTest, EveryEndGivesTheTerminalBack) {
   ASSERT_NO_FATAL_FAILURE(RunToTheEnd());
-
-  EXPECT_TRUE(SameModes(terminal_.Modes(), terminal_.InitialModes()))
-      << "now:    " << DescribeModes(terminal_.Modes())
-      << "\nbefore: " << DescribeModes(terminal_.InitialModes());
-  EXPECT_TRUE(terminal_.CursorVisible()) << terminal_.Dump();
-  EXPECT_EQ(terminal_.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << "the terminal's default";
-
-  // What the shell writes next scrolls the whole screen: no scroll region is left behind.
-  std::string lines = "\x1b[2J\x1b[H";
-  for (int line = 1; line <= 30; ++line) lines += (line > 1 ? "\r\n" : "") + Numbered("L", line);
-  terminal_.Feed(lines);
-  EXPECT_EQ(terminal_.RowText(1), "L06") << terminal_.Dump();
-  EXPECT_EQ(terminal_.RowText(25), "L30") << terminal_.Dump();
-
-  // Autowrap is on again, and text comes in the terminal's default colours.
-  terminal_.Feed("\x1b[2J\x1b[H" + std::string(80, 'a') + "b");
-  EXPECT_EQ(terminal_.RowText(2), "b") << terminal_.Dump();
-  EXPECT_EQ(terminal_.Foreground(2, 1), CellColour::Default());
-  EXPECT_EQ(terminal_.Background(2, 1), CellColour::Default());
+  EXPECT_TRUE(TerminalGivenBack(terminal_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalStateTest,
