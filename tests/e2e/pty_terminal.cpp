@@ -113,15 +113,18 @@ PtyTerminal::PtyTerminal(int rows, int columns)
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !exit_) {
-    kill(pid_, SIGKILL);
+    kill(programPid_, SIGKILL);
+    if (pid_ != programPid_) kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
 }
 
-void PtyTerminal::Start(const Launch& launch) {
-  if (pid_ > 0) throw std::logic_error("PtyTerminal::Start called twice");
+// Opens the pseudo-terminal; returns its slave side, which the caller closes once the child has
+// it: the parent keeps no slave open, so the master reports EIO once the child's side is closed.
+int PtyTerminal::OpenTerminal() {
+  if (pid_ > 0) throw std::logic_error("PtyTerminal started twice");
   int master = -1;
   int slave = -1;
   winsize size{};
@@ -129,13 +132,33 @@ void PtyTerminal::Start(const Launch& launch) {
   size.ws_col = static_cast<unsigned short>(columns_);
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) ThrowErrno("openpty");
   master_ = UniqueFd(master);
-  const UniqueFd slaveFd(slave);
   fcntl(master, F_SETFD, FD_CLOEXEC);
-  if (tcgetattr(slave, &initialModes_) != 0) ThrowErrno("tcgetattr");
-  pid_ = SpawnOnTerminal(launch, master, slave);
-  // The parent keeps no slave open, so the master reports EIO once the child's side is closed.
+  if (tcgetattr(slave, &initialModes_) != 0) {
+    close(slave);
+    ThrowErrno("tcgetattr");
+  }
+  return slave;
+}
+
+void PtyTerminal::WatchChild() {
   pidfd_ = UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
   if (!pidfd_.Valid()) ThrowErrno("pidfd_open");
+}
+
+void PtyTerminal::Start(const Launch& launch) {
+  const UniqueFd slave(OpenTerminal());
+  pid_ = SpawnOnTerminal(launch, master_.Get(), slave.Get());
+  programPid_ = pid_;
+  WatchChild();
+}
+
+void PtyTerminal::StartAsJob(const Launch& launch) {
+  const UniqueFd slave(OpenTerminal());
+  SpawnedJob job = SpawnJobOnTerminal(launch, master_.Get(), slave.Get());
+  pid_ = job.leader;
+  programPid_ = job.program;
+  jobStatusFd_ = std::move(job.statuses);
+  WatchChild();
 }
 
 void PtyTerminal::Feed(std::string_view bytes) {
@@ -163,13 +186,16 @@ void PtyTerminal::SendBytes(std::string_view bytes) {
 }
 
 void PtyTerminal::Signal(int signalNumber) {
-  if (pid_ > 0 && !exit_) kill(pid_, signalNumber);
+  if (pid_ > 0 && !exit_) kill(programPid_, signalNumber);
 }
 
 int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* self = static_cast<PtyTerminal*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
-  if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+  if (prop == VTERM_PROP_CURSORSHAPE) {
+    self->cursorShape_ = value->number;
+    self->cursorShapes_.push_back(value->number);
+  }
   return 1;
 }
 
@@ -179,20 +205,27 @@ void PtyTerminal::OnOutput(const char* bytes, std::size_t length, void* user) {
 
 // One round of waiting for output or the child's end; false when neither can come any more.
 bool PtyTerminal::Pump(Clock::time_point deadline) {
-  pollfd fds[2]{};
-  nfds_t count = 0;
-  const bool watchOutput = master_.Valid() && !outputEnded_;
-  const bool watchChild = pidfd_.Valid() && !exit_;
-  if (watchOutput) fds[count++] = {master_.Get(), POLLIN, 0};
-  if (watchChild) fds[count++] = {pidfd_.Get(), POLLIN, 0};
-  if (count == 0) return false;
+  struct Source {
+    int fd;
+    void (PtyTerminal::*read)();
+  };
+  std::vector<Source> sources;
+  if (master_.Valid() && !outputEnded_)
+    sources.push_back({master_.Get(), &PtyTerminal::ReadMaster});
+  if (jobStatusFd_.Valid()) sources.push_back({jobStatusFd_.Get(), &PtyTerminal::ReadJobStatuses});
+  if (pidfd_.Valid() && !exit_) sources.push_back({pidfd_.Get(), &PtyTerminal::Reap});
+  if (sources.empty()) return false;
+  std::vector<pollfd> fds;
+  for (const Source& source : sources) fds.push_back({source.fd, POLLIN, 0});
   // Short slices, so that a condition on something besides the terminal (a file) is seen too.
   constexpr int kSliceMilliseconds = 20;
-  const int ready = poll(fds, count, std::min(kSliceMilliseconds, MillisecondsUntil(deadline)));
+  const int ready =
+      poll(fds.data(), fds.size(), std::min(kSliceMilliseconds, MillisecondsUntil(deadline)));
   if (ready < 0 && errno != EINTR) ThrowErrno("poll");
   if (ready <= 0) return true;
-  if (watchOutput && fds[0].revents != 0) ReadMaster();
-  if (watchChild && fds[count - 1].revents != 0) Reap();
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    if (fds[k].revents != 0) (this->*sources[k].read)();
+  }
   return true;
 }
 
@@ -206,6 +239,26 @@ void PtyTerminal::ReadMaster() {
     outputEnded_ = true;  // the slave side is closed: the child has ended
   } else if (errno != EINTR && errno != EAGAIN) {
     ThrowErrno("read from the pseudo-terminal");
+  }
+}
+
+void PtyTerminal::ReadJobStatuses() {
+  char buffer[256];
+  const ssize_t got = read(jobStatusFd_.Get(), buffer, sizeof buffer);
+  if (got < 0) {
+    if (errno != EINTR) ThrowErrno("read the job's statuses");
+    return;
+  }
+  if (got == 0) {
+    jobStatusFd_.Reset();  // the leader has gone
+    return;
+  }
+  jobStatusBytes_.append(buffer, static_cast<std::size_t>(got));
+  int status = 0;
+  while (jobStatusBytes_.size() >= sizeof status) {
+    std::memcpy(&status, jobStatusBytes_.data(), sizeof status);
+    jobStatuses_.push_back(status);
+    jobStatusBytes_.erase(0, sizeof status);
   }
 }
 
@@ -343,6 +396,10 @@ std::string PtyTerminal::Dump() const {
     out << "ended with " << *exit_;
   } else {
     out << "pid " << pid_ << " running";
+  }
+  if (programPid_ != pid_) {
+    out << ", a job: program pid " << programPid_ << ", wait statuses";
+    for (const int status : jobStatuses_) out << " " << std::hex << "0x" << status << std::dec;
   }
   out << (outputEnded_ ? ", output ended" : "") << "\n";
   return out.str();

@@ -90,6 +90,10 @@ class PtyTerminal {
 
   // Starts the program in a new pseudo-terminal of this size. Once per terminal.
   void Start(const Launch& launch);
+  // The same, with the program as a job of a session leader, as under a shell with job control
+  // (see SpawnJobOnTerminal): its process group is not orphaned, so SIGTSTP stops it. Exit()
+  // is then the leader's, which ends as the program ended.
+  void StartAsJob(const Launch& launch);
 
   // Bytes written straight into the emulator, as if the terminal had received them; to lay out
   // the screen before the start, or to look at the terminal's state after the end.
@@ -100,6 +104,7 @@ class PtyTerminal {
   void Char(std::uint32_t codePoint, VTermModifier modifiers = VTERM_MOD_NONE);
   void Key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
   void SendBytes(std::string_view bytes);
+  // Sends the signal to the program (not to a job's leader).
   void Signal(int signalNumber);
 
   testing::AssertionResult WaitFor(const std::function<bool()>& condition, std::string_view what,
@@ -121,6 +126,8 @@ class PtyTerminal {
   Position Cursor() const;
   bool CursorVisible() const { return cursorVisible_; }
   int CursorShape() const { return cursorShape_; }
+  // Every cursor shape the terminal has been set to, in order, the terminal's initial one first.
+  const std::vector<int>& CursorShapes() const { return cursorShapes_; }
   // Every row, the cursor, the colour runs of each row, the last bytes received and the state
   // of the child.
   std::string Dump() const;
@@ -130,8 +137,12 @@ class PtyTerminal {
   // The terminal modes of the pseudo-terminal now, and as they were before the start.
   termios Modes() const;
   const termios& InitialModes() const { return initialModes_; }
-  pid_t Pid() const { return pid_; }
+  // The program's pid.
+  pid_t Pid() const { return programPid_; }
   const std::optional<ExitStatus>& Exit() const { return exit_; }
+  // For a program started as a job: the wait statuses of its stops and continues (and of its
+  // end) as its leader saw them, in order, as far as they have been read.
+  const std::vector<int>& JobStatuses() const { return jobStatuses_; }
 
  private:
   struct VTermDeleter {
@@ -140,8 +151,11 @@ class PtyTerminal {
 
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, std::size_t length, void* user);
+  int OpenTerminal();
+  void WatchChild();
   bool Pump(Clock::time_point deadline);
   void ReadMaster();
+  void ReadJobStatuses();
   void Reap();
   VTermScreenCell Cell(int row, int column) const;
 
@@ -152,12 +166,17 @@ class PtyTerminal {
   VTermScreenCallbacks callbacks_{};
   UniqueFd master_;
   UniqueFd pidfd_;
-  pid_t pid_ = -1;
+  UniqueFd jobStatusFd_;
+  pid_t pid_ = -1;         // the child: the program, or a job's leader
+  pid_t programPid_ = -1;  // the program
+  std::vector<int> jobStatuses_;
+  std::string jobStatusBytes_;  // a report not yet read whole
   termios initialModes_{};
   std::string utf8Tail_;
   std::string received_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  std::vector<int> cursorShapes_;
   bool outputEnded_ = false;
   std::optional<ExitStatus> exit_;
 };
