@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class Console final : private host::KeyWatch {
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.
   [[noreturn]] void ReportFault(int number);
+  // The same fault posted from a signal handler (async-signal-safe); the next break poll
+  // reports it.
+  void PostFault(int number) noexcept;
   [[noreturn]] void ReportFatalError();
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.
@@ -106,7 +110,9 @@ class Console final : private host::KeyWatch {
   bool consoleUsed_ = false;
   bool functionKeyLine_ = false;  // the function-key line of the prompted read, on or off
   bool printerOpen_ = false;
-  unsigned long scrollCount_ = 0;  // scrolls of the text window so far, for the line editor
+  unsigned long scrollCount_ = 0;
+  std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none  // scrolls of
+                                      // the text window so far, for the line editor
   // prompted read
   bool stdinAfterCr_ = false;  // the last byte read from a redirected standard input was a CR
 };

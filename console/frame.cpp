@@ -68,6 +68,9 @@ void Console::PollKeyboard() {
       WaitWhilePaused();
       continue;
     }
+    if (const int fault = pendingFault_.exchange(0); fault != 0) {
+      ReportFault(fault);
+    }
     if (frame_.echoRequest.exchange(false)) {
       TogglePrinterEcho();
     } else if (frame_.pauseRequest.exchange(false)) {
@@ -99,6 +102,11 @@ void Console::WaitWhilePaused() {
 void Console::TogglePrinterEcho() {
   state_.printerEcho = !state_.printerEcho;
   if (!state_.printerEcho) dos_.ClosePrinter();
+}
+
+void Console::PostFault(int number) noexcept {
+  pendingFault_.store(number);
+  frame_.eventPending.store(true);
 }
 
 host::WatchVerdict Console::KeyboardWatch(const host::KeyEvent& event) noexcept {

@@ -85,6 +85,16 @@ TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
   EXPECT_TRUE(local.keyboard.ScriptDone());  // the key was taken
 }
 
+TEST_F(ErrorTrap, PostedFaultIsReportedAtTheNextBreakPollEvenWithTheTrapArmed) {
+  run.console.SetErrorTrap([] {});
+  run.console.PostFault(console::error::kDivisionByZero);
+  EXPECT_EQ(run.dos.output, "");
+  run.Do([&] { run.console.PollKeyboard(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.console.Trap().lastError, console::error::kDivisionByZero);
+  EXPECT_EQ(run.dos.output.substr(0, 23), "\r\nUnprintable error in ");
+}
+
 TEST(OutOfStringSpace, StorageExhaustedInTheDialogueIsReported) {
   ProgramRun run;
   run.dos.stdoutIsConsole = false;

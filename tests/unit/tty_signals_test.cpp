@@ -306,6 +306,26 @@ TEST(Signals, DivideErrorCallsTheHandler) {
   EXPECT_EQ(WTERMSIG(unhandled), SIGFPE);
 }
 
+TEST(Signals, SentDivideErrorIsPostedAndTheWaitWoken) {
+  const int status = InChild([] {
+    int wake[2];
+    if (::pipe(wake) != 0) return 10;
+    SignalTargets targets;
+    targets.wakeFd = wake[1];
+    targets.onDivideError = [] { ::_exit(40); };  // must not be called for a sent signal
+    static std::atomic<int> posted{0};
+    targets.onSentDivideError = [] { posted.fetch_add(1); };
+    if (!InstallSignalHandlers(targets)) return 11;
+    ::kill(::getpid(), SIGFPE);
+    if (posted.load() != 1) return 12;
+    char woken = 0;
+    if (::read(wake[0], &woken, 1) != 1) return 13;
+    return 0;  // the program goes on and raises the error at its next step
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(Signals, DispositionsAndTheirRemoval) {
   const int status = InChild([] {
     const int signals[] = {SIGINT, SIGTERM, SIGTSTP, SIGCONT, SIGPIPE, SIGFPE};

@@ -20,6 +20,9 @@ console::Console* faultConsole = nullptr;
 void OnDivideError() {
   faultConsole->ReportFault(console::error::kDivisionByZero);
 }
+void OnSentDivideError() {
+  faultConsole->PostFault(console::error::kDivisionByZero);
+}
 
 // Hands the break key of the host (SIGINT) to the console's keyboard watch, while it is
 // installed; before the first break poll the key has no one to go to, as on the PC.
@@ -47,7 +50,8 @@ int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   console::Console console(video, keyboard, dos);
   faultConsole = &console;
   SignalWatch watch(console);
-  InstallSignalHandlers({&tty, &video.RestoreBytes(), &watch, keyboard.WakeFd(), &OnDivideError});
+  InstallSignalHandlers(
+      {&tty, &video.RestoreBytes(), &watch, keyboard.WakeFd(), &OnDivideError, &OnSentDivideError});
   console.StartProgram(runDialogue);
 }
 

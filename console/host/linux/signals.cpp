@@ -69,15 +69,20 @@ void RaiseByDefault(int signal) noexcept {
   _exit(128 + signal);  // only if the default action did not end the process
 }
 
-void OnBreakKey(int /*signal*/) {
-  const ErrnoKeeper keep;
-  if (KeyWatch* watch = gTargets.watch) watch->Inspect(BreakKeyEvent());
+// Ends a blocked wait of the program.
+void WakeTheProgram() noexcept {
   if (gTargets.wakeFd >= 0) {
     const char wake = 1;
     if (::write(gTargets.wakeFd, &wake, 1) < 0) {
       // A full pipe already holds a wake-up.
     }
   }
+}
+
+void OnBreakKey(int /*signal*/) {
+  const ErrnoKeeper keep;
+  if (KeyWatch* watch = gTargets.watch) watch->Inspect(BreakKeyEvent());
+  WakeTheProgram();
 }
 
 void OnEnd(int signal) {
@@ -107,7 +112,15 @@ void OnStopRequest(int signal) {
   if (gContinues.load() == continues) TakeTerminalAgain();
 }
 
-void OnDivideError(int signal) {
+void OnDivideError(int signal, siginfo_t* info, void* /*context*/) {
+  // Sent by another process: no instruction of ours faulted, and the program may be anywhere
+  // (inside the allocator, halfway through a write), so the error is posted for later.
+  if (info != nullptr && info->si_code <= 0 && gTargets.onSentDivideError != nullptr) {
+    const ErrnoKeeper keep;
+    gTargets.onSentDivideError();
+    WakeTheProgram();
+    return;
+  }
   if (void (*handler)() = gTargets.onDivideError) handler();
   OnEnd(signal);
 }
@@ -118,7 +131,7 @@ struct Disposition {
   int flags;
 };
 
-const std::array<Disposition, 12> kDispositions = {{
+const std::array<Disposition, 11> kDispositions = {{
     {SIGINT, &OnBreakKey, 0},  // a blocked wait must wake
     {SIGTERM, &OnEnd, 0},
     {SIGQUIT, &OnEnd, 0},
@@ -129,12 +142,12 @@ const std::array<Disposition, 12> kDispositions = {{
     {SIGABRT, &OnEnd, 0},
     {SIGTSTP, &OnStopRequest, SA_RESTART},
     {SIGCONT, &OnContinue, SA_RESTART},
-    {SIGFPE, &OnDivideError, 0},
     {SIGPIPE, SIG_IGN, 0},
 }};
 
 // The dispositions found at installation, put back by RemoveSignalHandlers.
 std::array<struct sigaction, kDispositions.size()> gPrevious{};
+struct sigaction gPreviousDivideError {};
 
 }  // namespace
 
@@ -157,6 +170,11 @@ bool InstallSignalHandlers(const SignalTargets& targets) {
     action.sa_flags = d.flags;
     sigaction(d.signal, &action, &gPrevious[i]);
   }
+  struct sigaction divide {};
+  divide.sa_sigaction = &OnDivideError;
+  sigemptyset(&divide.sa_mask);
+  divide.sa_flags = SA_SIGINFO;  // tells a real fault from a signal sent by someone
+  sigaction(SIGFPE, &divide, &gPreviousDivideError);
   return true;
 }
 
@@ -165,6 +183,7 @@ void RemoveSignalHandlers() {
   for (std::size_t i = 0; i < kDispositions.size(); ++i) {
     sigaction(kDispositions[i].signal, &gPrevious[i], nullptr);
   }
+  sigaction(SIGFPE, &gPreviousDivideError, nullptr);
   gTargets = SignalTargets{};
   gInstalled.store(false);
 }

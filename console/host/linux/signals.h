@@ -20,6 +20,10 @@ struct SignalTargets {
   int wakeFd = -1;
   // The divide-error fault; does not return. nullptr: SIGFPE ends the program like a crash.
   void (*onDivideError)() = nullptr;
+  // A SIGFPE sent by another process: posts the error for the program to raise at its next
+  // step, and returns (async-signal-safe); wakeFd is written afterwards. nullptr: handled like
+  // the fault itself.
+  void (*onSentDivideError)() = nullptr;
 };
 
 // Installs the handlers, once (a second call before RemoveSignalHandlers is refused: false):
@@ -31,7 +35,8 @@ struct SignalTargets {
 //   default.
 // - SIGTSTP: the terminal given back, then the process stops; SIGCONT: raw mode again and the
 //   program's terminal state back (resume bytes).
-// - SIGFPE: onDivideError.
+// - SIGFPE: onDivideError for a real fault; onSentDivideError, then one byte to wakeFd, when
+//   another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).
 // Everything the handlers do is async-signal-safe.
 bool InstallSignalHandlers(const SignalTargets& targets);
