@@ -95,14 +95,7 @@ TEST_P(RedirectedFatalReportTest, WritesTheReportIntoTheFileAndEndsAtOnce) {
   RedirectedRun run(
       {ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment()), std::nullopt, true});
   PtyTerminal& terminal = run.Terminal();
-  const std::string prompt(kOldPathPrompt);
-  ASSERT_TRUE(terminal.WaitFor(
-      [&] {
-        const std::string output = run.Output();
-        return output.size() >= prompt.size() &&
-               output.compare(output.size() - prompt.size(), prompt.size(), prompt) == 0;
-      },
-      "the old-path prompt in the output file"));
+  ASSERT_TRUE(run.WaitForOutputEnding(kOldPathPrompt, "the old-path prompt in the output file"));
   const std::string before = run.Output();
 
   terminal.Signal(SIGFPE);

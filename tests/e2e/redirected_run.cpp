@@ -61,4 +61,15 @@ std::string RedirectedRun::Output() const {
   return bytes;
 }
 
+testing::AssertionResult RedirectedRun::WaitForOutputEnding(std::string_view tail,
+                                                            std::string_view what) {
+  return terminal_.WaitFor(
+      [&] {
+        const std::string output = Output();
+        return output.size() >= tail.size() &&
+               output.compare(output.size() - tail.size(), tail.size(), tail) == 0;
+      },
+      what);
+}
+
 }  // namespace renfold::e2e

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pty_terminal.h"
 #include "unique_fd.h"
@@ -26,6 +27,8 @@ class RedirectedRun {
   PtyTerminal& Terminal() { return terminal_; }
   // Everything written to standard output so far (empty when it is the terminal).
   std::string Output() const;
+  // Waits until the output written so far ends with the text.
+  testing::AssertionResult WaitForOutputEnding(std::string_view tail, std::string_view what);
 
  private:
   UniqueFd input_;
