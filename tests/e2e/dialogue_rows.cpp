@@ -3,7 +3,6 @@
 namespace renfold::e2e {
 
 std::vector<ExpectedRow> BannerRows() {
-  constexpr int kLightBlue = 9;
   return {Row("RENFOLD Directory Renaming Utility - Version 1.1", kLightBlue),
           AnyTextRow(kLightBlue)};
 }

@@ -8,9 +8,22 @@
 
 namespace renfold::e2e {
 
-// Rows and prompts of the dialogue that several end-to-end tests expect on the screen.
+// The colours of the dialogue's messages (PC colour numbers).
+inline constexpr int kCyan = 3;
+inline constexpr int kMagenta = 5;
+inline constexpr int kLightBlue = 9;
 inline constexpr int kLightGreen = 10;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kBrightWhite = 15;
+
+// Rows and prompts of the dialogue that several end-to-end tests expect on the screen.
 inline constexpr std::string_view kOldPathPrompt = "Directory (or Ctrl-C to quit):? ";
+inline constexpr std::string_view kConfirmOld = "Is this correct (Y/N or Ctrl-C to quit)? ";
+inline constexpr std::string_view kNewPathPrompt = "Directory (or Ctrl-C to quit)? ";
+inline constexpr std::string_view kConfirmFinal = "Is this correct (Y/N)? ";
+inline constexpr std::string_view kRecovery = "Path not found.  Please reenter old directory.";
 // Row of the first old-path prompt when the command line is empty.
 inline constexpr int kOldPathPromptRow = 6;
 inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";

@@ -11,9 +11,6 @@
 namespace renfold::e2e {
 namespace {
 
-constexpr int kBrightWhite = 15;
-constexpr int kLightMagenta = 13;
-
 struct RefusalCase {
   const char* name;
   std::vector<std::string> args;

@@ -18,17 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMagenta = 5;
-constexpr int kCyan = 3;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kBrightWhite = 15;
-
-constexpr std::string_view kConfirmOld = "Is this correct (Y/N or Ctrl-C to quit)? ";
-constexpr std::string_view kNewPathPrompt = "Directory (or Ctrl-C to quit)? ";
-constexpr std::string_view kConfirmFinal = "Is this correct (Y/N)? ";
-constexpr std::string_view kRecovery = "Path not found.  Please reenter old directory.";
-
 // The second failure of a run: the old path exists, the new one is refused.
 struct FailureCase {
   const char* name;

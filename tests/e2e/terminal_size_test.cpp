@@ -44,7 +44,6 @@ TEST_P(TerminalSizeTest, ClearsTheTerminalAndDrawsFromTheTopLeft) {
   const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
   ASSERT_TRUE(WaitForPromptAt(terminal_, 5, prompt));
 
-  constexpr int kYellow = 14;
   const std::vector<ExpectedRow> rows = Join(
       {BannerRows(),
        {EmptyRow(), Row("The directory you have chosen to rename is `C:\\GAMES\\CARDS'", kYellow),

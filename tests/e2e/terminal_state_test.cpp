@@ -124,7 +124,6 @@ TEST_P(BottomRowStartTest, PrintsAboveTheBottomRowAndScrollsOnlyTheRowsAboveIt) 
   for (int history = 6; history <= 24; ++history) {
     rows.push_back(Row(Numbered("history ", history), kPlain));
   }
-  constexpr int kYellow = 14;
   rows = Join(
       {rows,
        BannerRows(),

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "dialogue_rows.h"
 #include "pc_palette.h"
 #include "program_support.h"
 #include "pty_terminal.h"
@@ -10,16 +11,6 @@
 
 namespace renfold::e2e {
 namespace {
-
-constexpr int kLightBlue = 9;
-constexpr int kYellow = 14;
-constexpr int kCyan = 3;
-constexpr int kLightRed = 12;
-constexpr int kMagenta = 5;
-
-constexpr std::string_view kConfirmOld = "Is this correct (Y/N or Ctrl-C to quit)? ";
-constexpr std::string_view kNewPathPrompt = "Directory (or Ctrl-C to quit)? ";
-constexpr std::string_view kConfirmFinal = "Is this correct (Y/N)? ";
 
 std::vector<ExpectedRow> Banner() {
   return {Row("RENFOLD Directory Renaming Utility - Version 1.1", kLightBlue),
