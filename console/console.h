@@ -108,12 +108,9 @@ class Console final : private host::KeyWatch {
   ConsoleFrame frame_;
   ErrorTrapState trap_;
   bool consoleUsed_ = false;
-  bool functionKeyLine_ = false;  // the function-key line of the prompted read, on or off
-  bool printerOpen_ = false;
-  unsigned long scrollCount_ = 0;
-  std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none  // scrolls of
-                                      // the text window so far, for the line editor
-  // prompted read
+  bool functionKeyLine_ = false;      // the function-key line of the prompted read, on or off
+  unsigned long scrollCount_ = 0;     // scrolls of the text window so far, for the line editor
+  std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none
   bool stdinAfterCr_ = false;  // the last byte read from a redirected standard input was a CR
 };
 
