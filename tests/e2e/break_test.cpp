@@ -75,10 +75,7 @@ TEST_P(BreakTest, WritesBreakWaitsForAKeyAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, BreakTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
-                         [](const auto& test) {
-                           return ProgramLabel(std::get<0>(test.param)) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+                         ProgramAndCaseName());
 
 }  // namespace
 }  // namespace renfold::e2e

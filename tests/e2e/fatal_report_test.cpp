@@ -78,10 +78,7 @@ TEST_P(FatalReportTest, ReportsFromTheCursorOnWaitsForAKeyAndGivesTheTerminalBac
 
 INSTANTIATE_TEST_SUITE_P(Programs, FatalReportTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
-                         [](const auto& test) {
-                           return ProgramLabel(std::get<0>(test.param)) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+                         ProgramAndCaseName());
 
 class RedirectedFatalReportTest : public testing::TestWithParam<std::string_view> {
  protected:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "pty_terminal.h"
@@ -17,6 +18,14 @@ inline constexpr std::string_view kPrograms[] = {"renfold", "renfold-shared"};
 std::filesystem::path ProgramPath(std::string_view program);
 // A test-name-safe form of a program name ("renfold-shared" -> "renfold_shared").
 std::string ProgramLabel(std::string_view program);
+
+// Names a test whose parameter is a (program, case) pair: the program's label and the case's name.
+struct ProgramAndCaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return ProgramLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+  }
+};
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {

@@ -140,10 +140,7 @@ TEST_P(TranscriptTest, WritesExactlyTheTranscript) {
 INSTANTIATE_TEST_SUITE_P(Programs, TranscriptTest,
                          testing::Combine(testing::ValuesIn(kPrograms),
                                           testing::ValuesIn(TranscriptCases())),
-                         [](const auto& test) {
-                           return ProgramLabel(std::get<0>(test.param)) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+                         ProgramAndCaseName());
 
 class RedirectedOutputTest : public testing::TestWithParam<std::string_view> {
  protected:

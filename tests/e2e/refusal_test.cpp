@@ -83,10 +83,7 @@ TEST_P(RefusalTest, RefusesWithItsMessageAndAsksAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RefusalTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(Cases())),
-                         [](const auto& test) {
-                           return ProgramLabel(std::get<0>(test.param)) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+                         ProgramAndCaseName());
 
 }  // namespace
 }  // namespace renfold::e2e

@@ -167,10 +167,7 @@ TEST_P(RenameFailureTest, EachFailureAsksForTheOldPathAgainAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RenameFailureTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
-                         [](const auto& test) {
-                           return ProgramLabel(std::get<0>(test.param)) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+                         ProgramAndCaseName());
 
 }  // namespace
 }  // namespace renfold::e2e

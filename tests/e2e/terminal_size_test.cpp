@@ -57,10 +57,7 @@ TEST_P(TerminalSizeTest, ClearsTheTerminalAndDrawsFromTheTopLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalSizeTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kSizes)),
-                         [](const auto& test) {
-                           return ProgramLabel(std::get<0>(test.param)) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+                         ProgramAndCaseName());
 
 }  // namespace
 }  // namespace renfold::e2e
