@@ -70,7 +70,8 @@ bool TerminalKeyboard::KeyWaiting() {
 }
 
 PcKey TerminalKeyboard::ReadKey() {
-  while (!KeyWaiting()) WaitForInput();
+  // A key already in the type-ahead is taken without asking the terminal again.
+  while (typeAhead_.empty() && !KeyWaiting()) WaitForInput();
   const PcKey key = typeAhead_.front();
   typeAhead_.pop_front();
   return key;
