@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 // Set once by InstallSignalHandlers before any handler can run; only read by the handlers.
@@ -36,14 +36,14 @@ TtySession* Terminal() noexcept {
 void GiveBackTerminal() noexcept {
   TtySession* tty = Terminal();
   if (tty == nullptr) return;
-  if (gTargets.restore != nullptr) gTargets.restore->WriteRestore(tty->fd());
+  if (gTargets.restore != nullptr) WriteAll(tty->fd(), gTargets.restore->Restore());
   tty->SuspendRawMode();
 }
 
 void TakeTerminalAgain() noexcept {
   TtySession* tty = Terminal();
   if (tty == nullptr || !tty->ReenterRawMode()) return;
-  if (gTargets.restore != nullptr) gTargets.restore->WriteResume(tty->fd());
+  if (gTargets.restore != nullptr) WriteAll(tty->fd(), gTargets.restore->Resume());
 }
 
 void SetDisposition(int signal, void (*handler)(int), int flags) noexcept {
@@ -188,4 +188,4 @@ void RemoveSignalHandlers() {
   gInstalled.store(false);
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/host/linux/terminal_restore_bytes.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/pc_key.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // What the signal handlers act on. Every object must outlive the handlers (until
 // RemoveSignalHandlers).
@@ -12,7 +12,7 @@ struct SignalTargets {
   // The terminal whose mode is given back and re-entered; nullptr or headless: none.
   TtySession* tty = nullptr;
   // The bytes written to the terminal before a stop or an end, and after a stop.
-  const TerminalRestoreBytes* restore = nullptr;
+  const terminal::TerminalRestoreBytes* restore = nullptr;
   // Sees the break key. It should hand the event to whatever watch the keyboard has at that
   // moment, so that the break reaches the console exactly while its watch is installed.
   KeyWatch* watch = nullptr;
@@ -47,4 +47,4 @@ void RemoveSignalHandlers();
 // The event that SIGINT hands to the watch.
 KeyEvent BreakKeyEvent() noexcept;
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
@@ -140,7 +140,7 @@ bool TerminalKeyboard::ReadOnce() {
     decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
-      escapeDeadline_ = Clock::now() + KeyDecoder::kEscapeTimeout;
+      escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
     } else {
       escapeDeadline_.reset();
     }
@@ -184,4 +184,4 @@ void TerminalKeyboard::DrainWakePipe() {
   }
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -4,11 +4,11 @@
 #include <deque>
 #include <optional>
 
-#include "console/host/key_decoder.h"
 #include "console/host/keyboard.h"
+#include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
 // presses, which pass through the watch into the type-ahead.
@@ -72,10 +72,10 @@ class TerminalKeyboard final : public Keyboard {
   bool ended_;
   Fd wakeRead_;
   Fd wakeWrite_;
-  KeyDecoder decoder_;
+  terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   KeyWatch* watch_ = nullptr;
   std::deque<PcKey> typeAhead_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

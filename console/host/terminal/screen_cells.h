@@ -7,7 +7,7 @@
 
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // One character cell: a code page 437 byte and its attribute byte.
 struct Cell {
@@ -42,4 +42,4 @@ class ScreenCells {
   std::vector<Cell> cells_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -1,4 +1,4 @@
-#include "console/host/linux/linux_host.h"
+#include "app/run_program.h"
 
 #include <chrono>
 
@@ -9,8 +9,14 @@
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
 
-namespace renfold::host {
+namespace renfold::app {
 namespace {
+
+using host::linux_host::InstallSignalHandlers;
+using host::linux_host::LinuxDos;
+using host::linux_host::TerminalKeyboard;
+using host::linux_host::TerminalVideo;
+using host::linux_host::TtySession;
 
 constexpr std::chrono::milliseconds kCursorAnswerWait{200};
 
@@ -26,11 +32,11 @@ void OnSentDivideError() {
 
 // Hands the break key of the host (SIGINT) to the console's keyboard watch, while it is
 // installed; before the first break poll the key has no one to go to, as on the PC.
-class SignalWatch final : public KeyWatch {
+class SignalWatch final : public host::KeyWatch {
  public:
   explicit SignalWatch(console::Console& console) : console_(console) {}
-  WatchVerdict Inspect(const KeyEvent& event) noexcept override {
-    if (!console_.Frame().watchInstalled) return WatchVerdict::PassOn;
+  host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
+    if (!console_.Frame().watchInstalled) return host::WatchVerdict::PassOn;
     return console_.KeyboardWatch(event);
   }
 
@@ -46,7 +52,7 @@ int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   TerminalKeyboard keyboard(tty.fd());
   TerminalVideo video(tty, [&keyboard] { return keyboard.QueryCursorPosition(kCursorAnswerWait); });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
-  linux_host::LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
+  LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
   console::Console console(video, keyboard, dos);
   faultConsole = &console;
   SignalWatch watch(console);
@@ -55,4 +61,4 @@ int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   console.StartProgram(runDialogue);
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::app

@@ -1,8 +1,8 @@
-#include "console/host/linux/screen_cells.h"
+#include "console/host/terminal/screen_cells.h"
 
 #include <algorithm>
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 ScreenCells::ScreenCells(ScreenSize size) {
   Reset(size);
@@ -56,4 +56,4 @@ void ScreenCells::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   std::fill(rowStart(bottom), rowStart(bottom + 1), Cell{' ', attribute});
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal
