@@ -3,5 +3,5 @@
 #include "dialogue/dialogue.h"
 
 int main(int argc, char** argv) {
-  return renfold::app::RunProgram(argc, argv, &renfold::dialogue::RunDialogueEntry);
+  renfold::app::RunProgram(argc, argv, &renfold::dialogue::RunDialogueEntry);
 }

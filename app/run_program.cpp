@@ -12,6 +12,7 @@
 namespace renfold::app {
 namespace {
 
+using host::linux_host::DivideErrorHandler;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
 using host::linux_host::TerminalKeyboard;
@@ -20,24 +21,14 @@ using host::linux_host::TtySession;
 
 constexpr std::chrono::milliseconds kCursorAnswerWait{200};
 
-// The console that a processor fault is reported on; set once, read by the SIGFPE handler.
-console::Console* faultConsole = nullptr;
-
-void OnDivideError() {
-  faultConsole->ReportFault(console::error::kDivisionByZero);
-}
-void OnSentDivideError() {
-  faultConsole->PostFault(console::error::kDivisionByZero);
-}
-
-// Hands the break key of the host (SIGINT) to the console's keyboard watch, while it is
-// installed; before the first break poll the key has no one to go to, as on the PC.
-class SignalWatch final : public host::KeyWatch {
+// The divide-error fault goes to the console as the error it stands for.
+class DivideErrorReport final : public DivideErrorHandler {
  public:
-  explicit SignalWatch(console::Console& console) : console_(console) {}
-  host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
-    if (!console_.Frame().watchInstalled) return host::WatchVerdict::PassOn;
-    return console_.KeyboardWatch(event);
+  explicit DivideErrorReport(console::Console& console) : console_(console) {}
+  void OnFault() override { console_.ReportFault(console::error::kDivisionByZero); }
+  bool OnSent() noexcept override {
+    console_.PostFault(console::error::kDivisionByZero);
+    return true;
   }
 
  private:
@@ -46,7 +37,7 @@ class SignalWatch final : public host::KeyWatch {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
+void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
@@ -54,10 +45,9 @@ int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
   console::Console console(video, keyboard, dos);
-  faultConsole = &console;
-  SignalWatch watch(console);
-  InstallSignalHandlers(
-      {&tty, &video.RestoreBytes(), &watch, keyboard.WakeFd(), &OnDivideError, &OnSentDivideError});
+  DivideErrorReport divideError(console);
+  // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
+  InstallSignalHandlers({&tty, &video.RestoreBytes(), &keyboard, keyboard.WakeFd(), &divideError});
   console.StartProgram(runDialogue);
 }
 

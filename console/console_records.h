@@ -37,7 +37,7 @@ struct ConsoleFrame {
   bool stdinRedirected = false;
   bool savedBreakSetting = false;
   bool networkPresent = false;
-  std::atomic<bool> watchInstalled{false};  // also read by the host's break-key signal
+  bool watchInstalled = false;
   std::atomic<bool> eventPending{false};
   std::atomic<bool> echoRequest{false};
   std::atomic<bool> pauseRequest{false};

@@ -101,10 +101,27 @@ TEST(Signals, InterruptIsTheBreakKeyAndWakesTheKeyboard) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Ends the process with a status of its own on the fault; posts the sent ones when told to.
+class ExitingDivideError final : public DivideErrorHandler {
+ public:
+  explicit ExitingDivideError(int status, bool posts = false) : status_(status), posts_(posts) {}
+  void OnFault() override { ::_exit(status_); }
+  bool OnSent() noexcept override {
+    if (posts_) posted.fetch_add(1);
+    return posts_;
+  }
+  std::atomic<int> posted{0};
+
+ private:
+  int status_;
+  bool posts_;
+};
+
 TEST(Signals, DivideErrorCallsTheHandler) {
   const int called = InChild([] {
+    ExitingDivideError handler(42);
     SignalTargets targets;
-    targets.onDivideError = [] { ::_exit(42); };
+    targets.divideError = &handler;
     if (!InstallSignalHandlers(targets)) return 10;
     ::raise(SIGFPE);
     return 11;
@@ -127,12 +144,11 @@ TEST(Signals, SentDivideErrorIsPostedAndTheWaitWoken) {
     if (::pipe(wake) != 0) return 10;
     SignalTargets targets;
     targets.wakeFd = wake[1];
-    targets.onDivideError = [] { ::_exit(40); };  // must not be called for a sent signal
-    static std::atomic<int> posted{0};
-    targets.onSentDivideError = [] { posted.fetch_add(1); };
+    ExitingDivideError handler(40, true);  // the fault must not be called for a sent signal
+    targets.divideError = &handler;
     if (!InstallSignalHandlers(targets)) return 11;
     ::kill(::getpid(), SIGFPE);
-    if (posted.load() != 1) return 12;
+    if (handler.posted.load() != 1) return 12;
     char woken = 0;
     if (::read(wake[0], &woken, 1) != 1) return 13;
     return 0;  // the program goes on and raises the error at its next step

@@ -115,13 +115,15 @@ void OnStopRequest(int signal) {
 void OnDivideError(int signal, siginfo_t* info, void* /*context*/) {
   // Sent by another process: no instruction of ours faulted, and the program may be anywhere
   // (inside the allocator, halfway through a write), so the error is posted for later.
-  if (info != nullptr && info->si_code <= 0 && gTargets.onSentDivideError != nullptr) {
+  DivideErrorHandler* handler = gTargets.divideError;
+  if (handler != nullptr && info != nullptr && info->si_code <= 0) {
     const ErrnoKeeper keep;
-    gTargets.onSentDivideError();
-    WakeTheProgram();
-    return;
+    if (handler->OnSent()) {
+      WakeTheProgram();
+      return;
+    }
   }
-  if (void (*handler)() = gTargets.onDivideError) handler();
+  if (handler != nullptr) handler->OnFault();
   OnEnd(signal);
 }
 

@@ -160,9 +160,14 @@ void TerminalKeyboard::ResolveEscapeWhenDue() {
   }
 }
 
+WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
+  KeyWatch* watch = watch_.load();
+  return watch != nullptr ? watch->Inspect(event) : WatchVerdict::PassOn;
+}
+
 void TerminalKeyboard::PassEventsOn() {
   for (const KeyEvent& event : decoder_.TakeEvents()) {
-    const WatchVerdict verdict = watch_ != nullptr ? watch_->Inspect(event) : WatchVerdict::PassOn;
+    const WatchVerdict verdict = Inspect(event);
     if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
       typeAhead_.push_back(event.key);
     }
