@@ -8,10 +8,6 @@ ScreenCells::ScreenCells(ScreenSize size) {
   Reset(size);
 }
 
-bool ScreenCells::Contains(int row, int column) const {
-  return row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns;
-}
-
 std::size_t ScreenCells::Index(int row, int column) const {
   return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size_.columns) +
          static_cast<std::size_t>(column - 1);

@@ -23,7 +23,6 @@ class ScreenCells {
   explicit ScreenCells(ScreenSize size);
 
   ScreenSize Size() const { return size_; }
-  bool Contains(int row, int column) const;
   const Cell& At(int row, int column) const;
   // The characters of a row, as code page 437 bytes.
   std::string RowText(int row) const;
