@@ -4,6 +4,7 @@
 // program that does what the start must do) and the cost of keystrokes on the terminal (bytes
 // and system calls, counted with strace). Every figure is printed with its ratio or its limit.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,13 @@
 namespace renfold::bench {
 namespace {
 
-const std::string kBin = RENFOLD_BIN_DIR;
+// The programs' folder; RENFOLD_BENCH_BIN names another (a build to compare with).
+std::string BinDir() {
+  const char* other = std::getenv("RENFOLD_BENCH_BIN");
+  return other != nullptr && *other != '\0' ? other : RENFOLD_BIN_DIR;
+}
+
+const std::string kBin = BinDir();
 const std::string kRenfold = kBin + "/renfold";
 const std::string kRenfoldShared = kBin + "/renfold-shared";
 const std::string kPeerRename = kBin + "/peer_renameat2";
