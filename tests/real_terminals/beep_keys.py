@@ -22,9 +22,11 @@ def bells(run):
 
 
 def survey_beep_keys(run):
-    """The names of the keys that brought no bell."""
+    """The names of the keys that brought no bell (the terminal's own keys are not sent)."""
     silent = []
     for name, xname in BEEP_KEYS:
+        if name in run.terminal.taken:
+            continue
         before = bells(run)
         run.keyboard.keys(xname)
         try:

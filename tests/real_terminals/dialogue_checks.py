@@ -24,7 +24,7 @@ def protocol_pushed(run):
 
 def answer(run, prompt, reply):
     wait_fresh_prompt(run, prompt)
-    run.keyboard.type(reply)
+    run.type(reply)
     run.wait_screen(lambda s: s.reply_after(prompt) == reply, f"the reply {reply!r}")
     run.keyboard.keys("Return")
 
@@ -62,7 +62,7 @@ def check_typical_run(run, known_gaps, notes):
         text = run.text()
         require("C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE" in text,
                 f"kitty shows no final question: {text}")
-    run.keyboard.type("y")
+    run.type("y")
     run.keyboard.keys("Return")
     status = run.exit_status()
     require(status == 0, f"exit status {status}")
@@ -75,7 +75,7 @@ def check_break(run, keys, notes, typed="c:\\games", shown_before_break=None):
     """Types at the first prompt, sends the break keys, and waits for the break texts, the key
     wait, the end with status 0 and the tree unchanged."""
     wait_fresh_prompt(run)
-    run.keyboard.type(typed)
+    run.type(typed)
     run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == typed, f"the reply {typed!r}")
     run.keyboard.keys(*keys)
     row = OLD_PROMPT + (shown_before_break if shown_before_break is not None else typed) + BREAK
@@ -112,7 +112,7 @@ def send_and_see_released(run, kind, what):
     the next key comes in a later read, as it would from a person's hand."""
     before = releases_read(run)
     if kind == "type":
-        run.keyboard.type(what)
+        run.type(what)
     else:
         run.keyboard.keys(what)
     count = 1 if kind == "type" else what.count("+") + 1

@@ -43,7 +43,7 @@ def play_round(run, steps, prompt=OLD_PROMPT):
             except CheckFailed:
                 return f"expected {step!r}, shown {run.screen().reply_after(prompt)!r}"
         elif step[0] == "type":
-            run.keyboard.type(step[1])
+            run.type(step[1])
         else:
             run.keyboard.keys(step[1])
     return None

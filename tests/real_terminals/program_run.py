@@ -52,6 +52,9 @@ class ProgramRun:
         self.window = self.weston.window if self.terminal.wayland else self._find_window(title)
         wait_until(lambda: self.alive() and os.path.exists(self.path("size")),
                    "the terminal to run the script", 20)
+        if self.terminal.size:
+            wait_until(lambda: self._size() == self.terminal.size,
+                       f"the terminal to be {self.terminal.size} rows and columns", 10)
         self.keyboard.focus(self.window)
         if self.terminal.reads_text:
             wait_until(self._text_or_none, "kitty's remote control", 20)
@@ -106,11 +109,26 @@ class ProgramRun:
         if not os.environ.get("RENFOLD_RT_KEEP"):
             shutil.rmtree(self.work, ignore_errors=True)
 
+    # Typing.
+
+    def type(self, text):
+        """Types text one character at a time, each once the program has read the one before:
+        a terminal that takes X events in batches could otherwise apply the Shift of the next
+        character to this one."""
+        for character in text:
+            before = len(self.log.read())
+            self.keyboard.type(character)
+            wait_until(lambda: len(self.log.read()) > before, f"the program to read {character!r}",
+                       5)
+
     # The screen.
 
-    def screen(self):
+    def _size(self):
         with open(self.path("size")) as size:
-            rows, columns = (int(n) for n in size.read().split())
+            return tuple(int(n) for n in size.read().split())
+
+    def screen(self):
+        rows, columns = self._size()
         return ScreenModel(columns, rows, self.log.written())
 
     def wait_screen(self, condition, what, timeout=5):

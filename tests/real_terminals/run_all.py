@@ -61,6 +61,8 @@ def typical(terminal, survey, pushed):
             wait_fresh_prompt(run)
             silent = survey_beep_keys(run)
             notes.append("no beep from " + (", ".join(silent) if silent else "none"))
+            if terminal.taken:
+                notes.append("kept by the terminal: " + ", ".join(terminal.taken))
             run.keyboard.keys("Return")
         check_typical_run(run, KNOWN_GAPS.get(terminal.name, ()), notes)
         pushed.append(protocol_pushed(run))

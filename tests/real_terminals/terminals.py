@@ -6,10 +6,12 @@ import shutil
 class Terminal:
     """name: shown in the report; binary: what must be installed; required: may never be skipped;
     wayland: runs inside the compositor, not as an X client of its own; reads_text: the screen can
-    be read back as text (kitty's remote control)."""
+    be read back as text (kitty's remote control); size: (rows, columns) the window grows to,
+    None when the compositor decides; taken: keys of the editor's table that the terminal keeps for
+    itself (so they are not sent: they would change the window)."""
 
     def __init__(self, name, binary, argv, required=False, wayland=False, reads_text=False,
-                 env=None):
+                 env=None, size=(25, 80), taken=()):
         self.name = name
         self.binary = binary
         self._argv = argv
@@ -17,6 +19,8 @@ class Terminal:
         self.wayland = wayland
         self.reads_text = reads_text
         self.env = env or {}
+        self.size = size
+        self.taken = taken
 
     def installed(self):
         return shutil.which(self.binary) is not None
@@ -57,8 +61,9 @@ TERMINALS = [
     Terminal("xterm", "xterm", _xterm, required=True),
     Terminal("kitty", "kitty", _kitty, required=True, reads_text=True,
              env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
-    Terminal("foot", "foot", _foot, wayland=True),
+    Terminal("foot", "foot", _foot, wayland=True, size=None),
     Terminal("st", "st", _st),
     Terminal("rxvt-unicode", "urxvt", _urxvt),
-    Terminal("mlterm", "mlterm", _mlterm),
+    # mlterm splits its window on Shift-F1 to Shift-F6 and opens screens on Ctrl-F1 to Ctrl-F4.
+    Terminal("mlterm", "mlterm", _mlterm, taken=("Shift-F1",)),
 ]
