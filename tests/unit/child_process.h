@@ -4,12 +4,14 @@
 // installs handlers or takes a controlling terminal runs in a child, so the test process keeps
 // its own.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "console/host/linux/tty_session.h"
@@ -17,18 +19,58 @@
 
 namespace renfold::tests {
 
-// Runs body in a child process; returns the child's wait status.
+// What a child process did: its wait status, and the text of the check that failed in it
+// (empty when every check held or when the child ended before its body returned).
+struct ChildResult {
+  int status = 0;
+  std::string failedCheck;
+};
+
+// In a child's body (a function returning std::string): ends the body with the condition's text
+// and line when the condition does not hold.
+#define CHILD_CHECK(condition)                                                     \
+  do {                                                                             \
+    if (!(condition)) return "line " + std::to_string(__LINE__) + ": " #condition; \
+  } while (false)
+
+// Runs body in a child process and waits for its end. What body returns (the text of its failed
+// check, or nothing) comes back through a pipe; the child exits with 0 when it is empty, else 1.
 template <typename Body>
-inline int InChild(Body body) {
+ChildResult RunChild(Body body) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return {-1, "no pipe for the child's report"};
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(report[0]);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::_exit(body());
+    const std::string failed = body();
+    host::linux_host::WriteAll(report[1], failed);
+    ::_exit(failed.empty() ? 0 : 1);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
+  ::close(report[1]);
+  ChildResult result;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    result.failedCheck.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(report[0]);
+  ::waitpid(pid, &result.status, 0);
+  return result;
+}
+
+// The child's body returned with every check held and the child exited with 0.
+inline testing::AssertionResult Passed(const ChildResult& child) {
+  if (!child.failedCheck.empty()) return testing::AssertionFailure() << child.failedCheck;
+  if (!WIFEXITED(child.status)) {
+    return testing::AssertionFailure() << "the child ended by signal " << WTERMSIG(child.status);
+  }
+  if (WEXITSTATUS(child.status) != 0) {
+    return testing::AssertionFailure() << "the child exited with " << WEXITSTATUS(child.status);
+  }
+  return testing::AssertionSuccess();
 }
 
 // In a child: a new session whose controlling terminal is the pseudo-terminal's slave.
