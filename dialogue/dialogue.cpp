@@ -101,17 +101,23 @@ void Dialogue::RunPass() {
   RenameStep();
 }
 
+bool Dialogue::AskForPath(const PathQuestion& question, std::string& path) {
+  Colour(question.colour);
+  Line("");
+  Line(question.request);
+  Line(question.example);
+  path = Prompt(question.prompt);
+  Step();
+  if (HasDriveSpec(path)) return true;
+  Colour(colour::kBrightWhite);
+  Line(text::kInvalidDrive);
+  return false;
+}
+
 void Dialogue::AskOldPath() {
-  for (;;) {
-    Colour(colour::kLightGreen);
-    Line("");
-    Line(text::kEnterOldPath);
-    Line(text::kOldExample);
-    state_.oldPath = Prompt(text::kOldPrompt);
-    Step();
-    if (HasDriveSpec(state_.oldPath)) break;
-    Colour(colour::kBrightWhite);
-    Line(text::kInvalidDrive);
+  const PathQuestion question{colour::kLightGreen, text::kEnterOldPath, text::kOldExample,
+                              text::kOldPrompt};
+  while (!AskForPath(question, state_.oldPath)) {
   }
   Step();
   state_.workPath = state_.oldPath;
@@ -119,6 +125,8 @@ void Dialogue::AskOldPath() {
 }
 
 void Dialogue::AskNewPath() {
+  const PathQuestion question{colour::kCyan, text::kEnterNewPath, text::kNewExample,
+                              text::kNewPrompt};
   for (;;) {
     Colour(colour::kYellow);
     Line("");
@@ -130,15 +138,7 @@ void Dialogue::AskNewPath() {
     state_.answer = NormaliseReply(reply);
     Step();
     if (state_.answer != marker::kYes) return;
-    Colour(colour::kCyan);
-    Line("");
-    Line(text::kEnterNewPath);
-    Line(text::kNewExample);
-    state_.newPath = Prompt(text::kNewPrompt);
-    Step();
-    if (HasDriveSpec(state_.newPath)) break;
-    Colour(colour::kBrightWhite);
-    Line(text::kInvalidDrive);
+    if (AskForPath(question, state_.newPath)) break;
   }
   Step();
   state_.workPath = state_.newPath;
