@@ -16,8 +16,8 @@ namespace renfold::host::linux_host {
 // presses, which pass through the watch into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
-// by writing one byte to WakeFd() (Wake() does that). Once the terminal
-// reports end of file or an error, no more input comes and waits block on the wake pipe alone.
+// by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
+// an error, no more input comes and waits block on the wake pipe alone.
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
 // break key that SIGINT stands for): it hands them to the watch installed at that moment, so
