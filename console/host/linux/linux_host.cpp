@@ -1,10 +1,14 @@
 #include "console/host/linux/linux_host.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 
 #include "console/error_texts.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
+#include "console/host/linux/standard_descriptors.h"
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
@@ -41,9 +45,14 @@ class SignalWatch final : public KeyWatch {
 }  // namespace
 
 int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
+  // Nowhere to report it: without /dev/null the program would read or write the wrong files.
+  if (!OpenClosedStandardDescriptors()) ::_exit(1);
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
+  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
+  // SIGHUP is ignored or blocked.
+  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   TerminalVideo video(tty, [&keyboard] { return keyboard.QueryCursorPosition(kCursorAnswerWait); });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   linux_host::LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });

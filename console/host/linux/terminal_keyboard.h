@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "console/host/key_decoder.h"
@@ -15,7 +16,8 @@ namespace renfold::host {
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
 // by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
-// reports end of file or an error, no more input comes and waits block on the wake pipe alone.
+// reports end of file or an error, no more input comes: the hang-up action runs (the program
+// ends there), and without one waits block on the wake pipe alone.
 class TerminalKeyboard final : public Keyboard {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
@@ -28,6 +30,10 @@ class TerminalKeyboard final : public Keyboard {
   int WakeFd() const { return wakeWrite_.Get(); }
   // Writes the wake byte; safe in a signal handler, keeps errno.
   static void Wake(int wakeFd) noexcept;
+
+  // Runs once when the terminal is found gone (hang-up, EIO, end of file); it should end the
+  // program, since no key can come any more.
+  void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
   void SetWatch(KeyWatch* watch) override { watch_ = watch; }
   bool KeyWaiting() override;
@@ -67,6 +73,7 @@ class TerminalKeyboard final : public Keyboard {
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
   int EscapeWaitMs() const;
   void DrainWakePipe();
+  void EndInput();
 
   int tty_;
   bool ended_;
@@ -76,6 +83,7 @@ class TerminalKeyboard final : public Keyboard {
   std::optional<Clock::time_point> escapeDeadline_;
   KeyWatch* watch_ = nullptr;
   std::deque<PcKey> typeAhead_;
+  std::function<void()> hangUp_;
 };
 
 }  // namespace renfold::host

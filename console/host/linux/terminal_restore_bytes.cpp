@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/host/linux/tty_session.h"
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "console/host/linux/write_all.h"
+
 namespace renfold::host {
 namespace {
 
