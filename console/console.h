@@ -43,13 +43,17 @@ class Console final : private host::KeyWatch {
   void MoveTo(int row, int column);
   void RestoreConsole();
 
-  // Prompted line input: shows the prompt and "? ", reads one reply.
-  std::string PromptLine(std::string_view prompt);
+  // Prompted line input: shows the prompt and "? ", reads one reply. A failed read (the end of
+  // a redirected input) is raised at callSite, the prompt's place in the program; by default
+  // at the caller of PromptLine.
+  std::string PromptLine(std::string_view prompt, const void* callSite = nullptr);
 
   // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
   // else it reports it and ends the program.
   void SetErrorTrap(TrapHandler handler);
   [[noreturn]] void RaiseError(int number);
+  // The same with the failing operation's location given: a code address in the program.
+  [[noreturn]] void RaiseErrorAt(int number, const void* location);
   [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.

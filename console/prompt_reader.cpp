@@ -20,15 +20,16 @@ std::string CopyValue(std::string_view value) {
 
 }  // namespace
 
-std::string Console::PromptLine(std::string_view prompt) {
+[[gnu::noinline]] std::string Console::PromptLine(std::string_view prompt, const void* callSite) {
   PromptReader reader(*this);
-  return reader.PromptLine(prompt);
+  return reader.PromptLine(prompt, callSite != nullptr ? callSite : __builtin_return_address(0));
 }
 
 PromptReader::PromptReader(Console& console, StoreValue store)
     : console_(console), store_(store ? std::move(store) : StoreValue(CopyValue)) {}
 
-std::string PromptReader::PromptLine(std::string_view prompt) {
+std::string PromptReader::PromptLine(std::string_view prompt, const void* callSite) {
+  callSite_ = callSite;
   for (;;) {
     console_.PutText(prompt);
     console_.PutText("? ");
@@ -128,12 +129,18 @@ host::PcKey PromptReader::NextStdinKey() {
   for (;;) {
     if (onScreen_) console_.video_.Flush();
     const auto byte = console_.dos_.ReadStdinByte();
-    if (!byte) console_.RaiseError(error::kInputPastEndOfFile);
+    if (!byte) RaiseEndOfInput();
     const bool afterCr = console_.stdinAfterCr_;
     console_.stdinAfterCr_ = *byte == 13;
     if (*byte != 10) return host::PcKey{*byte, 0};
     if (!afterCr) return host::PcKey{13, 0};
   }
+}
+
+// Each prompt of the program reports the end of input at its own location.
+void PromptReader::RaiseEndOfInput() {
+  if (callSite_ != nullptr) console_.RaiseErrorAt(error::kInputPastEndOfFile, callSite_);
+  console_.RaiseError(error::kInputPastEndOfFile);
 }
 
 void PromptReader::Show(const Edit& edit) {

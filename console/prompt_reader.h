@@ -21,7 +21,9 @@ class PromptReader {
 
   explicit PromptReader(Console& console, StoreValue store = nullptr);
 
-  std::string PromptLine(std::string_view prompt);
+  // callSite: where the prompt is in the program, the location of a failed read (nullptr: the
+  // reader's own).
+  std::string PromptLine(std::string_view prompt, const void* callSite = nullptr);
   // The line editor: returns the reply line when Enter ends it.
   std::string ReadReplyLine();
 
@@ -30,6 +32,7 @@ class PromptReader {
   void EndReplyRow(std::string_view line);
   host::PcKey NextKeyboardKey();
   host::PcKey NextStdinKey();
+  [[noreturn]] void RaiseEndOfInput();
   void Show(const Edit& edit);
   void Redraw(std::size_t from, std::size_t oldLength);
   void PlaceCursorAt(std::size_t index);
@@ -44,6 +47,7 @@ class PromptReader {
   int startRow_ = 1;
   int startColumn_ = 1;
   unsigned long scrollBase_ = 0;
+  const void* callSite_ = nullptr;
 };
 
 }  // namespace renfold::console
