@@ -50,9 +50,10 @@ struct ExecPlan {
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : launch.blockedSignals) sigaddset(&blocked, signalNumber);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   execve(plan.program, plan.argv, plan.envp);
   _exit(127);
 }
