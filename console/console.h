@@ -41,7 +41,6 @@ class Console final : private host::KeyWatch {
   void PrintText(std::string_view text);
   void PrintLine(std::string_view text);
   void MoveTo(int row, int column);
-  void RestoreConsole();
 
   // Prompted line input: shows the prompt and "? ", reads one reply. A failed read (the end of
   // a redirected input) is raised at callSite, the prompt's place in the program; by default
@@ -54,7 +53,6 @@ class Console final : private host::KeyWatch {
   [[noreturn]] void RaiseError(int number);
   // The same with the failing operation's location given: a code address in the program.
   [[noreturn]] void RaiseErrorAt(int number, const void* location);
-  [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.

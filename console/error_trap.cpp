@@ -27,7 +27,6 @@ void Console::SetErrorLocation(const void* returnAddress) {
 void Console::RaiseErrorAt(int number, const void* location) {
   SetErrorLocation(location);
   trap_.lastError = number;
-  trap_.bookkeepingFailure.clear();
   if (trap_.trapHandler && !trap_.handlingError) {
     trap_.handlingError = true;
     throw TrappedFailure{};
@@ -35,17 +34,9 @@ void Console::RaiseErrorAt(int number, const void* location) {
   ReportFatalError();
 }
 
-[[gnu::noinline]] void Console::RaiseBookkeepingFailure(std::string_view text) {
-  SetErrorLocation(__builtin_return_address(0));
-  trap_.lastError = 0;
-  trap_.bookkeepingFailure = text;
-  ReportFatalError();
-}
-
 void Console::ReportFault(int number) {
   SetErrorLocation(__builtin_return_address(0));
   trap_.lastError = number;
-  trap_.bookkeepingFailure.clear();
   ReportFatalError();
 }
 
@@ -60,10 +51,7 @@ void Console::DispatchTrappedFailure() {
 }
 
 void Console::ReportFatalError() {
-  const std::string_view text = trap_.bookkeepingFailure.empty()
-                                    ? ErrorText(trap_.lastError)
-                                    : std::string_view(trap_.bookkeepingFailure);
-  WritePlain(FormatFatalReport(text, trap_.errorLocation));
+  WritePlain(FormatFatalReport(ErrorText(trap_.lastError), trap_.errorLocation));
   EndProgram(EndReason::FatalError);
 }
 

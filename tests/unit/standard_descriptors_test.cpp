@@ -12,7 +12,7 @@
 
 #include "tests/unit/child_process.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -71,4 +71,4 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, StandardDescriptorsTest, testing::ValuesIn
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,11 +18,13 @@
 #include <thread>
 
 #include "console/host/linux/linux_dos.h"
+#include "console/host/linux/signals.h"
 #include "console/host/linux/terminal_keyboard.h"
-#include "console/host/linux/terminal_restore_bytes.h"
+#include "console/host/linux/tty_session.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
 #include "tests/unit/child_process.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -58,10 +61,11 @@ struct Pipe {
 };
 
 // One writing path of the program, run on standard output with its writes returning 0: true
-// when it reports the failure as it should (or, for paths without a result, simply returns).
+// when it reports the failure as it should (or, for paths without a result, simply ends).
 struct ZeroWriteCase {
   const char* name;
   std::function<bool(int fd)> write;
+  int endingSignal = 0;  // the signal that ends the path, 0 for one that returns
 };
 
 const ZeroWriteCase kZeroWriteCases[] = {
@@ -70,17 +74,22 @@ const ZeroWriteCase kZeroWriteCases[] = {
     {"StandardOutput",
      [](int /*fd*/) {
        const char* argv[] = {"renfold", nullptr};
-       linux_host::LinuxDos dos(1, argv, nullptr);
+       LinuxDos dos(1, argv, nullptr);
        return !dos.Write(kStdout, "redirected output");
      }},
-    {"TerminalRestoreBytes",
+    {"SignalHandlerGivingTheTerminalBack",
      [](int fd) {
-       TerminalRestoreBytes bytes;
+       TtySession tty(fd);
+       terminal::TerminalRestoreBytes bytes;
        bytes.Set("give back", "resume");
-       bytes.WriteRestore(fd);
-       bytes.WriteResume(fd);
-       return true;
-     }},
+       SignalTargets targets;
+       targets.tty = &tty;
+       targets.restore = &bytes;
+       if (!InstallSignalHandlers(targets)) return false;
+       ::raise(SIGTERM);
+       return false;  // the handler ends the process by the signal
+     },
+     SIGTERM},
     {"WakeByte",
      [](int fd) {
        TerminalKeyboard::Wake(fd);
@@ -99,7 +108,11 @@ TEST_P(ZeroWriteTest, IsAFailureAndEndsAtOnce) {
     return GetParam().write(STDOUT_FILENO) ? 0 : 12;
   });
   ASSERT_TRUE(status.has_value()) << "still writing: the zero return was taken as progress";
-  EXPECT_EQ(tests::ExitCode(status), 0);
+  if (GetParam().endingSignal != 0) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().endingSignal) << *status;
+  } else {
+    EXPECT_EQ(tests::ExitCode(status), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ZeroWriteTest, testing::ValuesIn(kZeroWriteCases),
@@ -142,4 +155,4 @@ TEST(WriteAll, FullNonBlockingDescriptorIsWaitedForOrGivenUp) {
 }
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

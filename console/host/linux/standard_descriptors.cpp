@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 bool IsClosed(int fd) noexcept {
@@ -34,4 +34,4 @@ bool OpenClosedStandardDescriptors() noexcept {
   return true;
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed. Called before anything
 // opens a descriptor: a closed standard descriptor would otherwise be taken by the next one
@@ -8,4 +8,4 @@ namespace renfold::host {
 // /dev/null cannot be opened.
 bool OpenClosedStandardDescriptors() noexcept;
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 
-#include "console/host/key_decoder.h"
 #include "console/host/keyboard.h"
+#include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
 // presses, which pass through the watch into the type-ahead.
@@ -18,7 +19,11 @@ namespace renfold::host {
 // by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
 // reports end of file or an error, no more input comes: the hang-up action runs (the program
 // ends there), and without one waits block on the wake pipe alone.
-class TerminalKeyboard final : public Keyboard {
+//
+// The keyboard is also a watch itself, for key events that do not come from the terminal (the
+// break key that SIGINT stands for): it hands them to the watch installed at that moment, so
+// that they reach the console exactly while the console's watch is installed.
+class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
   explicit TerminalKeyboard(int ttyFd);
@@ -35,7 +40,9 @@ class TerminalKeyboard final : public Keyboard {
   // program, since no key can come any more.
   void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
-  void SetWatch(KeyWatch* watch) override { watch_ = watch; }
+  void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // Async-signal-safe.
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
   PcKey ReadKey() override;
   void WaitForInput() override;
@@ -79,11 +86,11 @@ class TerminalKeyboard final : public Keyboard {
   bool ended_;
   Fd wakeRead_;
   Fd wakeWrite_;
-  KeyDecoder decoder_;
+  terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
-  KeyWatch* watch_ = nullptr;
+  std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
   std::function<void()> hangUp_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 int OpenControllingTerminal(int access) {
@@ -108,4 +108,4 @@ bool IsControllingTerminal(int fd) {
   return ::tcgetsid(fd) == ::getsid(0);
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -9,7 +9,7 @@
 #include "console/host/linux/write_all.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The controlling terminal, opened as /dev/tty: an open file description of our own, so flags
 // set on it never reach the shell's descriptors. Headless (fd() is -1) when the process has no
@@ -54,4 +54,4 @@ class TtySession {
 // True when fd is a terminal device and that device is the process's controlling terminal.
 bool IsControllingTerminal(int fd);
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 // Blocks until the descriptor can take bytes; false when even the wait fails.
@@ -33,4 +33,4 @@ bool WriteAll(int fd, std::string_view bytes, WhenFull whenFull) noexcept {
   return true;
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // What a write does when the descriptor is non-blocking and full (EAGAIN).
 enum class WhenFull {
@@ -15,4 +15,4 @@ enum class WhenFull {
 // error: it would otherwise be retried for ever. False on failure. Async-signal-safe.
 bool WriteAll(int fd, std::string_view bytes, WhenFull whenFull = WhenFull::Wait) noexcept;
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host
