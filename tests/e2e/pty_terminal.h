@@ -73,6 +73,8 @@ struct Launch {
   // Blocked when the program starts, as a parent may leave them; every other signal starts
   // unblocked, and all with their default action.
   std::vector<int> blockedSignals = {};
+  // Standard descriptors (0, 1, 2) closed when the program starts, after the redirections.
+  std::vector<int> closedFds = {};
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.

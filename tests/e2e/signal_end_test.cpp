@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +22,9 @@ struct SignalCase {
   std::string name;
   int signal;
 };
+void PrintTo(const SignalCase& signalCase, std::ostream* out) {
+  *out << "SIG" << signalCase.name;
+}
 
 std::vector<SignalCase> EndingSignals() {
   return {{"HUP", SIGHUP},       {"USR1", SIGUSR1},   {"USR2", SIGUSR2},     {"ALRM", SIGALRM},
