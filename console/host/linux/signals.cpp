@@ -163,14 +163,14 @@ void Install(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, &gPrevious[signal]);
 }
 
-// Calls visit(signal) for every signal that InstallSignalHandlers takes over but SIGFPE.
+// Calls visit(signal, handler, flags) for every signal that the handlers take over but SIGFPE.
 template <typename Visit>
-void ForEachHandledSignal(Visit visit) {
-  for (const Disposition& d : kDispositions) visit(d.signal);
-  for (const int signal : kEndingSignals) visit(signal);
+void ForEachDisposition(Visit visit) {
+  for (const Disposition& d : kDispositions) visit(d.signal, d.handler, d.flags);
+  for (const int signal : kEndingSignals) visit(signal, &OnEnd, 0);
   // The real-time signals end the process by default too (those below SIGRTMIN belong to the
   // C library's threads).
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal, &OnEnd, 0);
 }
 
 }  // namespace
@@ -186,9 +186,7 @@ KeyEvent BreakKeyEvent() noexcept {
 bool InstallSignalHandlers(const SignalTargets& targets) {
   if (gInstalled.exchange(true)) return false;
   gTargets = targets;
-  for (const Disposition& d : kDispositions) Install(d.signal, d.handler, d.flags);
-  for (const int signal : kEndingSignals) Install(signal, &OnEnd, 0);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, &OnEnd, 0);
+  ForEachDisposition(&Install);
   struct sigaction divide {};
   divide.sa_sigaction = &OnDivideError;
   sigemptyset(&divide.sa_mask);
@@ -199,7 +197,8 @@ bool InstallSignalHandlers(const SignalTargets& targets) {
 
 void RemoveSignalHandlers() {
   if (!gInstalled.load()) return;
-  ForEachHandledSignal([](int signal) { sigaction(signal, &gPrevious[signal], nullptr); });
+  ForEachDisposition(
+      [](int signal, void (*)(int), int) { sigaction(signal, &gPrevious[signal], nullptr); });
   sigaction(SIGFPE, &gPrevious[SIGFPE], nullptr);
   gTargets = SignalTargets{};
   gInstalled.store(false);
