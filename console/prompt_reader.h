@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 #include "console/line_editor.h"
+#include "console/prompt_console.h"
 
 namespace renfold::console {
 
@@ -19,11 +19,9 @@ class PromptReader {
   // Makes the caller's string from an accepted value; may throw std::bad_alloc.
   using StoreValue = std::function<std::string(std::string_view)>;
 
-  explicit PromptReader(Console& console, StoreValue store = nullptr);
+  explicit PromptReader(PromptConsole& console, StoreValue store = nullptr);
 
-  // callSite: where the prompt is in the program, the location of a failed read (nullptr: the
-  // reader's own).
-  std::string PromptLine(std::string_view prompt, const void* callSite = nullptr);
+  std::string PromptLine(std::string_view prompt);
   // The line editor: returns the reply line when Enter ends it.
   std::string ReadReplyLine();
 
@@ -32,14 +30,13 @@ class PromptReader {
   void EndReplyRow(std::string_view line);
   host::PcKey NextKeyboardKey();
   host::PcKey NextStdinKey();
-  [[noreturn]] void RaiseEndOfInput();
   void Show(const Edit& edit);
   void Redraw(std::size_t from, std::size_t oldLength);
   void PlaceCursorAt(std::size_t index);
   host::CellPos PositionOf(std::size_t index) const;
   void ToggleFunctionKeyLine();
 
-  Console& console_;
+  PromptConsole& console_;
   StoreValue store_;
   LineEditor editor_;
   bool onScreen_ = false;  // the reply line is shown on the screen
@@ -47,7 +44,6 @@ class PromptReader {
   int startRow_ = 1;
   int startColumn_ = 1;
   unsigned long scrollBase_ = 0;
-  const void* callSite_ = nullptr;
 };
 
 }  // namespace renfold::console

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
@@ -73,8 +74,7 @@ void RaiseByDefault(int signal) noexcept {
 
 // Ends a blocked wait of the program.
 void WakeTheProgram() noexcept {
-  // A full pipe already holds a wake-up.
-  if (gTargets.wakeFd >= 0) WriteAll(gTargets.wakeFd, "\x01", WhenFull::GiveUp);
+  if (gTargets.wakeFd >= 0) TerminalKeyboard::Wake(gTargets.wakeFd);
 }
 
 void OnBreakKey(int /*signal*/) {
