@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "tests/unit/child_process.h"
@@ -21,6 +22,9 @@ struct ClosedCase {
   const char* name;
   std::array<bool, 3> closed;  // descriptors 0, 1, 2
 };
+void PrintTo(const ClosedCase& closedCase, std::ostream* out) {
+  *out << closedCase.name;
+}
 
 const ClosedCase kClosedCases[] = {
     {"None", {false, false, false}},        {"Input", {true, false, false}},

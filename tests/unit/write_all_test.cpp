@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -67,6 +68,9 @@ struct ZeroWriteCase {
   std::function<bool(int fd)> write;
   int endingSignal = 0;  // the signal that ends the path, 0 for one that returns
 };
+void PrintTo(const ZeroWriteCase& zeroWriteCase, std::ostream* out) {
+  *out << zeroWriteCase.name;
+}
 
 const ZeroWriteCase kZeroWriteCases[] = {
     {"WriteAll", [](int fd) { return !WriteAll(fd, "abc"); }},
