@@ -23,9 +23,11 @@ void Dialogue::Text(std::string_view text) {
   console_.PrintText(text);
 }
 
-std::string Dialogue::Prompt(std::string_view prompt) {
+// Not inlined: its return address is the prompt's own place in the dialogue, which a failed
+// read reports as its location (each prompt its own, the same on every run).
+[[gnu::noinline]] std::string Dialogue::Prompt(std::string_view prompt) {
   Step();
-  return console_.PromptLine(prompt);
+  return console_.PromptLine(prompt, __builtin_return_address(0));
 }
 
 std::string Dialogue::CommandLine() {
@@ -101,23 +103,19 @@ void Dialogue::RunPass() {
   RenameStep();
 }
 
-bool Dialogue::AskForPath(const PathQuestion& question, std::string& path) {
-  Colour(question.colour);
-  Line("");
-  Line(question.request);
-  Line(question.example);
-  path = Prompt(question.prompt);
-  Step();
-  if (HasDriveSpec(path)) return true;
-  Colour(colour::kBrightWhite);
-  Line(text::kInvalidDrive);
-  return false;
-}
-
+// The old-path and the new-path questions are written out each: every prompt of the dialogue
+// is a place of its own, which a failed read reports as its location.
 void Dialogue::AskOldPath() {
-  const PathQuestion question{colour::kLightGreen, text::kEnterOldPath, text::kOldExample,
-                              text::kOldPrompt};
-  while (!AskForPath(question, state_.oldPath)) {
+  for (;;) {
+    Colour(colour::kLightGreen);
+    Line("");
+    Line(text::kEnterOldPath);
+    Line(text::kOldExample);
+    state_.oldPath = Prompt(text::kOldPrompt);
+    Step();
+    if (HasDriveSpec(state_.oldPath)) break;
+    Colour(colour::kBrightWhite);
+    Line(text::kInvalidDrive);
   }
   Step();
   state_.workPath = state_.oldPath;
@@ -125,8 +123,6 @@ void Dialogue::AskOldPath() {
 }
 
 void Dialogue::AskNewPath() {
-  const PathQuestion question{colour::kCyan, text::kEnterNewPath, text::kNewExample,
-                              text::kNewPrompt};
   for (;;) {
     Colour(colour::kYellow);
     Line("");
@@ -138,7 +134,15 @@ void Dialogue::AskNewPath() {
     state_.answer = NormaliseReply(reply);
     Step();
     if (state_.answer != marker::kYes) return;
-    if (AskForPath(question, state_.newPath)) break;
+    Colour(colour::kCyan);
+    Line("");
+    Line(text::kEnterNewPath);
+    Line(text::kNewExample);
+    state_.newPath = Prompt(text::kNewPrompt);
+    Step();
+    if (HasDriveSpec(state_.newPath)) break;
+    Colour(colour::kBrightWhite);
+    Line(text::kInvalidDrive);
   }
   Step();
   state_.workPath = state_.newPath;

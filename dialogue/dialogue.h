@@ -25,19 +25,9 @@ class Dialogue {
   [[noreturn]] void RunDialogue();
 
  private:
-  // The texts of a question for a path.
-  struct PathQuestion {
-    int colour;
-    std::string_view request;
-    std::string_view example;
-    std::string_view prompt;
-  };
-
   void RunPass();
   void AskOldPath();
   void AskNewPath();
-  // Asks for a path once: true when it has a drive specification, else the refusal is shown.
-  bool AskForPath(const PathQuestion& question, std::string& path);
   void CheckComponentLengths();
   void ReportLengthFault();
   [[noreturn]] void RenameStep();

@@ -1,27 +1,33 @@
 #pragma once
 
-// Child processes for the tests of the terminal session and the signal handlers: whatever
-// installs handlers or takes a controlling terminal runs in a child, so the test process keeps
-// its own.
+// Child processes for the tests of the terminal session, the signal handlers and the standard
+// descriptors: whatever installs handlers, takes a controlling terminal or changes process-wide
+// state runs in a child, so the test process keeps its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
-#include "console/host/linux/tty_session.h"
+#include "console/host/linux/write_all.h"
 #include "tests/unit/pty_pair.h"
 
 namespace renfold::tests {
 
-// What a child process did: its wait status, and the text of the check that failed in it
-// (empty when every check held or when the child ended before its body returned).
+// What a child process did: whether it ended in time, its wait status, and the text of the
+// check that failed in it (empty when every check held or when the child ended before its body
+// returned).
 struct ChildResult {
+  bool ended = true;
   int status = 0;
   std::string failedCheck;
 };
@@ -33,12 +39,14 @@ struct ChildResult {
     if (!(condition)) return "line " + std::to_string(__LINE__) + ": " #condition; \
   } while (false)
 
-// Runs body in a child process and waits for its end. What body returns (the text of its failed
+// Runs body in a child process and waits for its end, at most for the limit, so that a call that
+// never returns (a spin, a wait for ever) fails the test instead of hanging it: a child still
+// running then is killed and counts as not ended. What body returns (the text of its failed
 // check, or nothing) comes back through a pipe; the child exits with 0 when it is empty, else 1.
 template <typename Body>
-ChildResult RunChild(Body body) {
+ChildResult RunChild(Body body, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return {-1, "no pipe for the child's report"};
+  if (::pipe2(report, O_CLOEXEC) != 0) return {true, -1, "no pipe for the child's report"};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
@@ -50,19 +58,34 @@ ChildResult RunChild(Body body) {
   }
   ::close(report[1]);
   ChildResult result;
+  // The report ends when the child does (or when a grandchild that kept the pipe does).
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   char buffer[256];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd readable{report[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      result.ended = false;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t got = ::read(report[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
+    if (got <= 0) break;
     result.failedCheck.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(report[0]);
-  ::waitpid(pid, &result.status, 0);
+  while (::waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
+  }
   return result;
 }
 
-// The child's body returned with every check held and the child exited with 0.
+// The child ended in time, its body returned with every check held and it exited with 0.
 inline testing::AssertionResult Passed(const ChildResult& child) {
+  if (!child.ended) return testing::AssertionFailure() << "the child did not end in time";
   if (!child.failedCheck.empty()) return testing::AssertionFailure() << child.failedCheck;
   if (!WIFEXITED(child.status)) {
     return testing::AssertionFailure() << "the child ended by signal " << WTERMSIG(child.status);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/host/linux/tty_session.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
@@ -56,28 +57,59 @@ struct HandledTerminal {
   }
 };
 
+// Every signal whose default action ends the process.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGQUIT,  SIGHUP,       SIGSEGV, SIGBUS,    SIGILL,
+                              SIGABRT, SIGUSR1,  SIGUSR2,      SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGXFSZ,  SIGSYS,       SIGTRAP, SIGIO,     SIGSTKFLT,
+                              SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  return signals;
+}
+
 TEST(Signals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
-  struct Case {
-    int signal;
-    bool givesBack;
-  };
-  const Case cases[] = {{SIGTERM, true}, {SIGQUIT, true}, {SIGSEGV, true}, {SIGBUS, true},
-                        {SIGILL, true},  {SIGABRT, true}, {SIGHUP, false}};
-  for (const Case& c : cases) {
+  for (const int signal : EndingSignals()) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     const tests::ChildResult child = RunChild([&]() -> std::string {
       CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
       CHILD_CHECK(terminal.ready);
-      ::raise(c.signal);
+      ::raise(signal);
       return "the signal did not end the child";
     });
-    ASSERT_EQ(child.failedCheck, "") << strsignal(c.signal);
-    ASSERT_TRUE(WIFSIGNALED(child.status)) << strsignal(c.signal) << " status " << child.status;
-    EXPECT_EQ(WTERMSIG(child.status), c.signal) << strsignal(c.signal);
-    EXPECT_EQ(WrittenSoFar(pty), c.givesBack ? kGiveBack : "") << strsignal(c.signal);
-    EXPECT_EQ(Canonical(pty.slave()), c.givesBack) << strsignal(c.signal);
+    ASSERT_EQ(child.failedCheck, "") << strsignal(signal);
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << strsignal(signal) << " status " << child.status;
+    EXPECT_EQ(WTERMSIG(child.status), signal) << strsignal(signal);
+    EXPECT_EQ(WrittenSoFar(pty), kGiveBack) << strsignal(signal);
+    EXPECT_TRUE(Canonical(pty.slave())) << strsignal(signal);
+  }
+}
+
+// A hang-up found on the terminal ends the program as SIGHUP does, also while the program does
+// not take SIGHUP (ignored, or blocked by whoever started it).
+TEST(Signals, EndAsBySignalEndsEvenWhileTheSignalIsIgnoredOrBlocked) {
+  for (const bool blocked : {false, true}) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    const tests::ChildResult child = RunChild([&]() -> std::string {
+      CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
+      HandledTerminal terminal;
+      CHILD_CHECK(terminal.ready);
+      if (blocked) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGHUP);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+      } else {
+        ::signal(SIGHUP, SIG_IGN);
+      }
+      EndAsBySignal(SIGHUP);
+    });
+    ASSERT_EQ(child.failedCheck, "") << "blocked " << blocked;
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "blocked " << blocked << " status " << child.status;
+    EXPECT_EQ(WTERMSIG(child.status), SIGHUP);
+    EXPECT_EQ(WrittenSoFar(pty), kGiveBack);
+    EXPECT_TRUE(Canonical(pty.slave()));
   }
 }
 
@@ -160,7 +192,8 @@ TEST(Signals, SentDivideErrorIsPostedAndTheWaitWoken) {
 
 TEST(Signals, DispositionsAndTheirRemoval) {
   EXPECT_TRUE(Passed(RunChild([]() -> std::string {
-    const int signals[] = {SIGINT, SIGTERM, SIGTSTP, SIGCONT, SIGPIPE, SIGFPE};
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1,  SIGTSTP,
+                           SIGCONT, SIGPIPE, SIGFPE, SIGRTMIN, SIGRTMAX};
     struct sigaction found[std::size(signals)] = {};
     for (std::size_t i = 0; i < std::size(signals); ++i)
       ::sigaction(signals[i], nullptr, &found[i]);
