@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/key_decoder.h"
+#include "console/host/terminal/key_decoder.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
 using renfold::host::CellPos;
-using renfold::host::KeyDecoder;
 using renfold::host::KeyEvent;
+using renfold::host::terminal::KeyDecoder;
 
 struct Decoded {
   std::vector<KeyEvent> events;

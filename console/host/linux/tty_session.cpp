@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 int OpenControllingTerminal(int access) {
@@ -123,4 +123,4 @@ bool WriteAll(int fd, std::string_view bytes) noexcept {
   return true;
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host
