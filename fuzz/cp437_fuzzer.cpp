@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/host/cp437.h"
+#include "console/host/utf8.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -110,6 +111,34 @@ void CheckUtf8Text(std::string_view utf8) {
                      "the lossy result does not survive a round trip: " + detail);
 }
 
+// The byte-by-byte decoder gives what this file's decoder gives for well-formed text, and only
+// characters (no surrogates, nothing beyond U+10FFFF) for any text.
+void CheckDecoder(std::string_view bytes) {
+  host::Utf8Decoder decoder;
+  std::u32string points;
+  bool dropped = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto step = decoder.Feed(static_cast<std::uint8_t>(bytes[i]));
+    if (step.kind == host::Utf8Step::Kind::Character) {
+      const char32_t cp = step.codePoint;
+      RENFOLD_FUZZ_CHECK(cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF),
+                         "the decoder made a code point that is no character: " + Escaped(bytes));
+      points += cp;
+    }
+    dropped |=
+        step.kind == host::Utf8Step::Kind::Invalid || step.kind == host::Utf8Step::Kind::Broken;
+    if (step.kind != host::Utf8Step::Kind::Broken) ++i;  // a broken-off byte is fed again
+  }
+  dropped |= decoder.InCharacter();
+  const auto expected = DecodeUtf8(bytes);
+  RENFOLD_FUZZ_CHECK(expected.has_value() == !dropped,
+                     "the decoder and well-formedness disagree: " + Escaped(bytes));
+  if (expected) {
+    RENFOLD_FUZZ_CHECK(points == *expected,
+                       "the decoder gives other characters: " + Escaped(bytes));
+  }
+}
+
 // A code point from four input bytes: its UTF-8 form decodes back to it.
 void CheckCodePoint(char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
@@ -127,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckCp437Text(bytes);
   CheckUtf8Text(bytes);
+  CheckDecoder(bytes);
   if (size >= 4) {
     const char32_t cp = (char32_t{data[0]} << 16 | char32_t{data[1]} << 8 | data[2]) % 0x110000;
     CheckCodePoint(cp);

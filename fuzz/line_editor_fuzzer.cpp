@@ -148,10 +148,11 @@ void LineEditorRun::CheckScreen(const LineModel& model) const {
   for (std::size_t i = 0; i <= LineModel::kLimit; ++i) {
     const auto at = PositionOf(i);
     if (at.row < 1 || at.row > bottom) continue;
-    const char expected = i < model.line.size() ? model.line[i] : ' ';
-    RENFOLD_FUZZ_CHECK(video.At(at.row, at.column).character == expected,
-                       "the screen shows another line than " + Escaped(model.line) + " at " +
-                           std::to_string(i) + " for " + detail_);
+    const auto expected = static_cast<unsigned char>(i < model.line.size() ? model.line[i] : ' ');
+    RENFOLD_FUZZ_CHECK(
+        static_cast<unsigned char>(video.At(at.row, at.column).character) == expected,
+        "the screen shows another line than " + Escaped(model.line) + " at " + std::to_string(i) +
+            " for " + detail_);
   }
   RENFOLD_FUZZ_CHECK(video.beeps == model.beeps, "beeps " + std::to_string(video.beeps) +
                                                      " instead of " + std::to_string(model.beeps) +
