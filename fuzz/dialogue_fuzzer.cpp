@@ -113,14 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool stdoutRedirected = (flags & 2) != 0;
   const host::RenameResult answer = kAnswers[(flags >> 2) & 7];
   const bool onlyFirstFails = (flags & 0x20) != 0;
-  const std::uint8_t tailLength = input.Byte() % 64;
+  const std::uint8_t tailByte = input.Byte();
+  const std::size_t tailLength = tailByte % 64;
   std::string tail;
-  for (std::uint8_t i = 0; i < tailLength && !input.Empty(); ++i) {
+  for (std::size_t i = 0; i < tailLength && !input.Empty(); ++i) {
     tail += static_cast<char>(input.Byte());
   }
   const std::string detail = Escaped(std::string_view(reinterpret_cast<const char*>(data), size));
 
-  renfold::testing::ProgramRun run({80, 25}, {1 + (flags >> 6) * 7, 1});
+  // Screens the console keeps and one it does not; the shell's cursor anywhere on them.
+  constexpr host::ScreenSize kScreens[] = {{80, 25}, {40, 25}, {80, 50}, {132, 43}};
+  const host::ScreenSize screen = kScreens[flags >> 6];
+  renfold::testing::ProgramRun run(screen, {1 + (tailByte >> 6) * (screen.rows / 3), 1});
   run.dos.stdinIsConsole = !stdinRedirected;
   run.dos.stdoutIsConsole = !stdoutRedirected;
   run.dos.commandTail = tail;
