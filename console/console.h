@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_api.h"
 #include "console/console_records.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
@@ -28,28 +29,28 @@ class Console final : private host::KeyWatch {
 
   // Start, break key and exit.
   [[noreturn]] void StartProgram(DialogueEntry runDialogue);
-  void PollKeyboard();
+  RENFOLD_CONSOLE_API void PollKeyboard();
   [[noreturn]] void OnBreak();
-  [[noreturn]] void EndProgram(EndReason reason);
+  [[noreturn]] RENFOLD_CONSOLE_API void EndProgram(EndReason reason);
 
   // Colour text output.
   void InitConsole();
-  void SetColour(int foreground, int background);
+  RENFOLD_CONSOLE_API void SetColour(int foreground, int background);
   void PutChar(std::uint8_t byte);
   void PutText(std::string_view text);
   void NewLine();
-  void PrintText(std::string_view text);
-  void PrintLine(std::string_view text);
+  RENFOLD_CONSOLE_API void PrintText(std::string_view text);
+  RENFOLD_CONSOLE_API void PrintLine(std::string_view text);
   void MoveTo(int row, int column);
   void RestoreConsole();
 
   // Prompted line input: shows the prompt and "? ", reads one reply.
-  std::string PromptLine(std::string_view prompt);
+  RENFOLD_CONSOLE_API std::string PromptLine(std::string_view prompt);
 
   // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
   // else it reports it and ends the program.
-  void SetErrorTrap(TrapHandler handler);
-  [[noreturn]] void RaiseError(int number);
+  RENFOLD_CONSOLE_API void SetErrorTrap(TrapHandler handler);
+  [[noreturn]] RENFOLD_CONSOLE_API void RaiseError(int number);
   [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
@@ -61,13 +62,13 @@ class Console final : private host::KeyWatch {
   [[noreturn]] void ReportFatalError();
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.
-  void DispatchTrappedFailure();
+  RENFOLD_CONSOLE_API void DispatchTrappedFailure();
 
   // The command tail as the dialogue reads it: leading blanks skipped, a-z upper-cased.
-  std::string CommandLineText();
+  RENFOLD_CONSOLE_API std::string CommandLineText();
   // The system's rename of a directory entry: 0 on success, else the system's error code. A
   // hardware failure reported by the critical-error callback raises its error instead.
-  int RenameEntry(std::string_view oldName, std::string_view newName);
+  RENFOLD_CONSOLE_API int RenameEntry(std::string_view oldName, std::string_view newName);
 
   // Read access for the tests and the line editor.
   const ConsoleState& State() const { return state_; }
