@@ -58,8 +58,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The RENFOLD developers")
 set(CPACK_PACKAGE_CONTACT "The RENFOLD developers <renfold@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode directory renaming utility")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "text-mode directory renaming utility
-RENFOLD renames one directory in a question-and-answer dialogue on the
+# The summary above is the synopsis; this is the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "RENFOLD renames one directory in a question-and-answer dialogue on the
 terminal: it asks for the complete DOS-style path of the directory (C: is the
 folder it was started in, Z: the root of the file system), confirms it, asks
 for the new path, confirms again and renames. Names are DOS 8.3 names, looked

@@ -10,13 +10,15 @@ if(GTest_FOUND AND VTERM_FOUND)
   set(RENFOLD_TEST_PACKAGES_FOUND ON)
 else()
   set(RENFOLD_TEST_PACKAGES_FOUND OFF)
-  set(RENFOLD_MISSING_TEST_PACKAGES "")
+  set(missing "")
   if(NOT GTest_FOUND)
-    string(APPEND RENFOLD_MISSING_TEST_PACKAGES " GoogleTest")
+    list(APPEND missing GoogleTest)
   endif()
   if(NOT VTERM_FOUND)
-    string(APPEND RENFOLD_MISSING_TEST_PACKAGES " libvterm")
+    list(APPEND missing libvterm)
   endif()
+  list(JOIN missing " and " RENFOLD_MISSING_TEST_PACKAGES)
+  unset(missing)
 endif()
 
 set(RENFOLD_TEST_PACKAGES_HINT
@@ -29,10 +31,10 @@ function(renfold_check_test_packages)
     return()
   endif()
   if(RENFOLD_TESTS)
-    message(FATAL_ERROR "RENFOLD_TESTS is ON but${RENFOLD_MISSING_TEST_PACKAGES} not found. "
+    message(FATAL_ERROR "RENFOLD_TESTS is ON but ${RENFOLD_MISSING_TEST_PACKAGES} not found. "
       "Install them with: ${RENFOLD_TEST_PACKAGES_HINT}")
   endif()
-  message(STATUS "Tests skipped:${RENFOLD_MISSING_TEST_PACKAGES} not found. To build them, "
+  message(STATUS "Tests skipped: ${RENFOLD_MISSING_TEST_PACKAGES} not found. To build them, "
     "install the packages with: ${RENFOLD_TEST_PACKAGES_HINT} (or run ./tools/test-all), "
     "then configure again with -DRENFOLD_TESTS=ON.")
 endfunction()
