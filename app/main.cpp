@@ -1,6 +1,6 @@
-// The program's entry: the console layer builds the host services and starts the dialogue.
+// The program's entry: the host services on this process's terminal run the dialogue.
 #include "app/program_info.h"
-#include "console/host/linux/linux_host.h"
+#include "app/run_program.h"
 #include "dialogue/dialogue.h"
 
 int main(int argc, char** argv) {
@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
   if (const auto status = renfold::app::AnswerInfoRequest(argc, argv, RENFOLD_PROGRAM_NAME)) {
     return *status;
   }
-  return renfold::host::RunProgram(argc, argv, &renfold::dialogue::RunDialogueEntry);
+  renfold::app::RunProgram(argc, argv, &renfold::dialogue::RunDialogueEntry);
 }

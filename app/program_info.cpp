@@ -1,8 +1,7 @@
 #include "app/program_info.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "dialogue/dialogue_texts.h"
@@ -42,23 +41,16 @@ constexpr std::string_view kSharedNote =
 
 // Writes all of the text to standard output: 0, or the error that stopped it.
 int WriteAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
+  errno = 0;
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && written == text.size()) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 void ReportWriteFailure(std::string_view program, int error) {
-  std::string message(program);
-  message += ": write error: ";
-  message += std::strerror(error);
-  message += '\n';
   // Nothing else can be done when standard error fails as well.
-  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(program.size()), program.data(),
+               std::strerror(error));
 }
 
 }  // namespace

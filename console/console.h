@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_api.h"
 #include "console/console_records.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
+#include "console/host/library_api.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
+#include "console/prompt_console.h"
 
 namespace renfold::console {
 
@@ -20,29 +21,28 @@ using DialogueEntry = void (*)(Console& console);
 // The console layer: colour text output, the prompted read, the numbered errors with the error
 // trap and the fatal report, the break key, the start and the end of the program. One instance
 // lives for the whole run; it stands on the host services given to it.
-class Console final : private host::KeyWatch {
+class Console final : public PromptConsole, private host::KeyWatch {
  public:
-  Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos);
-  ~Console();
+  RENFOLD_CONSOLE_API Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos);
+  RENFOLD_CONSOLE_API ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   // Start, break key and exit.
-  [[noreturn]] void StartProgram(DialogueEntry runDialogue);
-  RENFOLD_CONSOLE_API void PollKeyboard();
-  [[noreturn]] void OnBreak();
+  [[noreturn]] RENFOLD_CONSOLE_API void StartProgram(DialogueEntry runDialogue);
+  RENFOLD_CONSOLE_API void PollKeyboard() override;
+  [[noreturn]] void OnBreak() override;
   [[noreturn]] RENFOLD_CONSOLE_API void EndProgram(EndReason reason);
 
   // Colour text output.
   void InitConsole();
   RENFOLD_CONSOLE_API void SetColour(int foreground, int background);
   void PutChar(std::uint8_t byte);
-  void PutText(std::string_view text);
-  void NewLine();
+  void PutText(std::string_view text) override;
+  void NewLine() override;
   RENFOLD_CONSOLE_API void PrintText(std::string_view text);
   RENFOLD_CONSOLE_API void PrintLine(std::string_view text);
-  void MoveTo(int row, int column);
-  void RestoreConsole();
+  void MoveTo(int row, int column) override;
 
   // Prompted line input: shows the prompt and "? ", reads one reply.
   RENFOLD_CONSOLE_API std::string PromptLine(std::string_view prompt);
@@ -50,15 +50,14 @@ class Console final : private host::KeyWatch {
   // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
   // else it reports it and ends the program.
   RENFOLD_CONSOLE_API void SetErrorTrap(TrapHandler handler);
-  [[noreturn]] RENFOLD_CONSOLE_API void RaiseError(int number);
-  [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
+  [[noreturn]] RENFOLD_CONSOLE_API void RaiseError(int number) override;
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.
-  [[noreturn]] void ReportFault(int number);
+  [[noreturn]] RENFOLD_CONSOLE_API void ReportFault(int number);
   // The same fault posted from a signal handler (async-signal-safe); the next break poll
   // reports it.
-  void PostFault(int number) noexcept;
+  RENFOLD_CONSOLE_API void PostFault(int number) noexcept;
   [[noreturn]] void ReportFatalError();
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.
@@ -70,31 +69,34 @@ class Console final : private host::KeyWatch {
   // hardware failure reported by the critical-error callback raises its error instead.
   RENFOLD_CONSOLE_API int RenameEntry(std::string_view oldName, std::string_view newName);
 
-  // Read access for the tests and the line editor.
-  const ConsoleState& State() const { return state_; }
-  const ConsoleFrame& Frame() const { return frame_; }
+  // Read access for the tests and the prompted read.
+  const ConsoleState& State() const override { return state_; }
+  const ConsoleFrame& Frame() const override { return frame_; }
   const ErrorTrapState& Trap() const { return trap_; }
 
   // The keyboard watch: decides for every key event before the type-ahead sees it.
   host::WatchVerdict KeyboardWatch(const host::KeyEvent& event) noexcept;
 
  private:
-  friend class PromptReader;
-
   host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
     return KeyboardWatch(event);
   }
 
-  void PrepareScreen();
-  void ScrollWindow();
-  // Screen-only writes, used by the prompted read for the reply line: no stream, no printer copy,
-  // no control actions (every byte shows as its symbol).
-  void ScreenChar(std::uint8_t byte);
-  void ScreenLineEnd();
+  // What only the prompted read uses (PromptConsole).
+  host::Video& Display() override { return video_; }
+  host::Keyboard& Keys() override { return keyboard_; }
+  void PrepareScreen() override;
+  void ScrollWindow() override;
+  void ScreenChar(std::uint8_t byte) override;
+  void ScreenLineEnd() override;
+  void PlaceVisibleCursor() override;
+  unsigned long ScrollCount() const override { return scrollCount_; }
+  void EchoToPrinter(std::uint8_t byte) override;
+  host::PcKey ReadStdinKey() override;
+  bool ToggleFunctionKeyLine() override;
+
   void AppendStreamByte(std::string& bytes, std::uint8_t byte);
   void WriteStream(std::string_view text);
-  void EchoToPrinter(std::uint8_t byte);
-  void PlaceVisibleCursor();
   void WritePlain(std::string_view text);
   void WaitWhilePaused();
   void TogglePrinterEcho();

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
@@ -33,28 +33,16 @@ int CeilMs(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-TerminalKeyboard::Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-TerminalKeyboard::Fd& TerminalKeyboard::Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-TerminalKeyboard::Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
   std::array<int, 2> fds{};
   if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "wake pipe");
   }
-  wakeRead_ = Fd(fds[0]);
-  wakeWrite_ = Fd(fds[1]);
+  wakeRead_ = OwnedFd(fds[0]);
+  wakeWrite_ = OwnedFd(fds[1]);
 }
+
+TerminalKeyboard::~TerminalKeyboard() = default;
 
 void TerminalKeyboard::Wake(int wakeFd) noexcept {
   const int savedErrno = errno;
@@ -140,7 +128,7 @@ bool TerminalKeyboard::ReadOnce() {
     decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
-      escapeDeadline_ = Clock::now() + KeyDecoder::kEscapeTimeout;
+      escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
     } else {
       escapeDeadline_.reset();
     }
@@ -160,9 +148,14 @@ void TerminalKeyboard::ResolveEscapeWhenDue() {
   }
 }
 
+WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
+  KeyWatch* watch = watch_.load();
+  return watch != nullptr ? watch->Inspect(event) : WatchVerdict::PassOn;
+}
+
 void TerminalKeyboard::PassEventsOn() {
   for (const KeyEvent& event : decoder_.TakeEvents()) {
-    const WatchVerdict verdict = watch_ != nullptr ? watch_->Inspect(event) : WatchVerdict::PassOn;
+    const WatchVerdict verdict = Inspect(event);
     if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
       typeAhead_.push_back(event.key);
     }
@@ -184,4 +177,4 @@ void TerminalKeyboard::DrainWakePipe() {
   }
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

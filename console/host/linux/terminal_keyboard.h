@@ -1,35 +1,45 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <optional>
 
-#include "console/host/key_decoder.h"
 #include "console/host/keyboard.h"
+#include "console/host/library_api.h"
+#include "console/host/linux/owned_fd.h"
+#include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
 // presses, which pass through the watch into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
-// by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
+// by writing one byte to WakeFd() (Wake() does that). Once the terminal
 // reports end of file or an error, no more input comes and waits block on the wake pipe alone.
-class TerminalKeyboard final : public Keyboard {
+//
+// The keyboard is also a watch itself, for key events that do not come from the terminal (the
+// break key that SIGINT stands for): it hands them to the watch installed at that moment, so
+// that they reach the console exactly while the console's watch is installed.
+class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
-  explicit TerminalKeyboard(int ttyFd);
+  RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
-  ~TerminalKeyboard() override = default;
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~TerminalKeyboard() override;
 
   // The write end of the wake pipe (non-blocking).
   int WakeFd() const { return wakeWrite_.Get(); }
   // Writes the wake byte; safe in a signal handler, keeps errno.
   static void Wake(int wakeFd) noexcept;
 
-  void SetWatch(KeyWatch* watch) override { watch_ = watch; }
+  void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // Async-signal-safe.
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
   PcKey ReadKey() override;
   void WaitForInput() override;
@@ -37,26 +47,13 @@ class TerminalKeyboard final : public Keyboard {
 
   // Asks the terminal where its cursor stands (CSI 6n) and reads until the answer arrives or the
   // time is up; keys that arrive meanwhile stay in the type-ahead. Row and column from 1.
-  std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
+  RENFOLD_CONSOLE_API std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
 
   // The terminal has reported end of file or an error (or there is none).
   bool InputEnded() const { return ended_; }
 
  private:
   using Clock = std::chrono::steady_clock;
-
-  // Owns one file descriptor.
-  class Fd {
-   public:
-    explicit Fd(int fd = -1) noexcept : fd_(fd) {}
-    Fd(Fd&& other) noexcept;
-    Fd& operator=(Fd&& other) noexcept;
-    ~Fd();
-    int Get() const { return fd_; }
-
-   private:
-    int fd_;
-  };
 
   // Reads what has arrived without blocking, decodes it and passes the events on.
   void TakeIn();
@@ -70,12 +67,12 @@ class TerminalKeyboard final : public Keyboard {
 
   int tty_;
   bool ended_;
-  Fd wakeRead_;
-  Fd wakeWrite_;
-  KeyDecoder decoder_;
+  OwnedFd wakeRead_;
+  OwnedFd wakeWrite_;
+  terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
-  KeyWatch* watch_ = nullptr;
+  std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

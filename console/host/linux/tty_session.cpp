@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 int OpenControllingTerminal(int access) {
@@ -20,28 +20,13 @@ int OpenControllingTerminal(int access) {
   return fd;
 }
 
-// Closes a descriptor at the end of a scope.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The device number of the controlling terminal: a descriptor opened as /dev/tty would name
 // /dev/tty itself in fstat, TIOCGDEV names the real device (in the kernel's 32-bit form).
 std::optional<dev_t> ControllingTerminalDevice() {
-  const ScopedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
-  if (tty.get() < 0) return std::nullopt;
+  const OwnedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
+  if (!tty.Valid()) return std::nullopt;
   unsigned int device = 0;
-  if (::ioctl(tty.get(), TIOCGDEV, &device) != 0) return std::nullopt;
+  if (::ioctl(tty.Get(), TIOCGDEV, &device) != 0) return std::nullopt;
   const unsigned int major = (device >> 8) & 0xFFFu;
   const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
   return ::makedev(major, minor);
@@ -55,11 +40,10 @@ TtySession::TtySession(int adoptedFd) : fd_(adoptedFd) {}
 
 TtySession::~TtySession() {
   RestoreMode();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool TtySession::EnterRawMode() {
-  if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0) return false;
+  if (Headless() || ::tcgetattr(fd(), &saved_) != 0) return false;
   raw_ = saved_;
   raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
@@ -85,13 +69,13 @@ bool TtySession::ReenterRawMode() noexcept {
 }
 
 void TtySession::ApplyMode(const termios& mode) const noexcept {
-  while (::tcsetattr(fd_, TCSANOW, &mode) != 0 && errno == EINTR) {
+  while (::tcsetattr(fd(), TCSANOW, &mode) != 0 && errno == EINTR) {
   }
 }
 
 std::optional<ScreenSize> TtySession::Size() const {
   winsize size{};
-  if (fd_ < 0 || ::ioctl(fd_, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  if (Headless() || ::ioctl(fd(), TIOCGWINSZ, &size) != 0) return std::nullopt;
   if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
   return ScreenSize{size.ws_col, size.ws_row};
 }
@@ -123,4 +107,4 @@ bool WriteAll(int fd, std::string_view bytes) noexcept {
   return true;
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "console/host/library_api.h"
+#include "console/host/linux/owned_fd.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The controlling terminal, opened as /dev/tty: an open file description of our own, so flags
 // set on it never reach the shell's descriptors. Headless (fd() is -1) when the process has no
@@ -16,23 +18,23 @@ namespace renfold::host {
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
-  TtySession();
+  RENFOLD_CONSOLE_API TtySession();
   // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
   explicit TtySession(int adoptedFd);
   // Gives back the saved mode and closes the descriptor.
-  ~TtySession();
+  RENFOLD_CONSOLE_API ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
-  int fd() const noexcept { return fd_; }
-  bool Headless() const noexcept { return fd_ < 0; }
+  int fd() const noexcept { return fd_.Get(); }
+  bool Headless() const noexcept { return !fd_.Valid(); }
 
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
   // type-ahead is kept). Output processing is left as it is. False when headless or refused.
-  bool EnterRawMode();
+  RENFOLD_CONSOLE_API bool EnterRawMode();
   // Puts the saved mode back for good: a later ReenterRawMode does nothing. Async-signal-safe.
-  void RestoreMode() noexcept;
+  RENFOLD_CONSOLE_API void RestoreMode() noexcept;
   // Puts the saved mode back until ReenterRawMode (a stop). Async-signal-safe.
   void SuspendRawMode() noexcept;
   // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
@@ -44,7 +46,7 @@ class TtySession {
  private:
   void ApplyMode(const termios& mode) const noexcept;
 
-  int fd_ = -1;
+  OwnedFd fd_;
   termios saved_{};
   termios raw_{};
   std::atomic<bool> rawWanted_{false};
@@ -57,4 +59,4 @@ bool IsControllingTerminal(int fd);
 // Async-signal-safe.
 bool WriteAll(int fd, std::string_view bytes) noexcept;
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

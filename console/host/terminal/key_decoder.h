@@ -10,7 +10,7 @@
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // Turns the bytes a terminal sends for its keys into PC key presses (terminals report presses
 // only). Bytes may come one at a time or in chunks of any size: the result is the same.
@@ -87,4 +87,4 @@ class KeyDecoder {
   std::vector<KeyEvent> events_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal
