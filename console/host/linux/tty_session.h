@@ -8,6 +8,7 @@
 
 #include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
@@ -54,9 +55,5 @@ class TtySession {
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
 bool IsControllingTerminal(int fd);
-
-// Writes all bytes, retrying after interruptions and partial writes; false on a write error.
-// Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes) noexcept;
 
 }  // namespace renfold::host::linux_host
