@@ -43,13 +43,17 @@ class Console final : public PromptConsole, private host::KeyWatch {
   void PrintLine(std::string_view text);
   void MoveTo(int row, int column) override;
 
-  // Prompted line input: shows the prompt and "? ", reads one reply.
-  std::string PromptLine(std::string_view prompt);
+  // Prompted line input: shows the prompt and "? ", reads one reply. A failed read (the end of
+  // a redirected input) is raised at callSite, the prompt's place in the program; by default
+  // at the caller of PromptLine.
+  std::string PromptLine(std::string_view prompt, const void* callSite = nullptr);
 
   // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
   // else it reports it and ends the program.
   void SetErrorTrap(TrapHandler handler);
   [[noreturn]] void RaiseError(int number) override;
+  // The same with the failing operation's location given: a code address in the program.
+  [[noreturn]] void RaiseErrorAt(int number, const void* location);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.
@@ -114,6 +118,7 @@ class Console final : public PromptConsole, private host::KeyWatch {
   unsigned long scrollCount_ = 0;     // scrolls of the text window so far, for the line editor
   std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none
   bool stdinAfterCr_ = false;  // the last byte read from a redirected standard input was a CR
+  const void* promptSite_ = nullptr;  // where the prompt now reading is in the program
 };
 
 }  // namespace renfold::console

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "console/host/keyboard.h"
@@ -16,8 +17,9 @@ namespace renfold::host::linux_host {
 // presses, which pass through the watch into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
-// by writing one byte to WakeFd() (Wake() does that). Once the terminal
-// reports end of file or an error, no more input comes and waits block on the wake pipe alone.
+// by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
+// an error, no more input comes: the hang-up action runs (the program ends there), and without
+// one waits block on the wake pipe alone.
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
 // break key that SIGINT stands for): it hands them to the watch installed at that moment, so
@@ -34,6 +36,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   int WakeFd() const { return wakeWrite_.Get(); }
   // Writes the wake byte; safe in a signal handler, keeps errno.
   static void Wake(int wakeFd) noexcept;
+
+  // Runs once when the terminal is found gone (hang-up, EIO, end of file); it should end the
+  // program, since no key can come any more.
+  void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
   void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
   // Async-signal-safe.
@@ -62,6 +68,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
   int EscapeWaitMs() const;
   void DrainWakePipe();
+  void EndInput();
 
   int tty_;
   bool ended_;
@@ -71,6 +78,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
+  std::function<void()> hangUp_;
 };
 
 }  // namespace renfold::host::linux_host

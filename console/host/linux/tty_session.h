@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
@@ -53,9 +54,5 @@ class TtySession {
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
 bool IsControllingTerminal(int fd);
-
-// Writes all bytes, retrying after interruptions and partial writes; false on a write error.
-// Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes) noexcept;
 
 }  // namespace renfold::host::linux_host
