@@ -236,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
   const auto result = service.Rename(oldName, newName);
   const bool succeeded = result.dosError == 0 && result.criticalError == 0;
+  RENFOLD_FUZZ_CHECK(recorder.calls <= 1, "renameat2 called more than once: " + detail);
   RENFOLD_FUZZ_CHECK(!succeeded || recorder.calls == 1, "a success without renameat2: " + detail);
   if (recorder.injectedErrno == EACCES || recorder.injectedErrno == EIO) {
     RENFOLD_FUZZ_CHECK(!succeeded, "a failed renameat2 reported as success: " + detail);
