@@ -95,17 +95,19 @@ std::optional<char32_t> DecodeExact(std::string_view utf8, std::size_t& i) {
     std::size_t extra;   // continuation bytes
     char32_t least;      // the smallest code point of this length
   };
-  constexpr std::array<LeadForm, 4> kForms = {{{0x00, 0x7F, 0, 0},
-                                               {0xC2, 0xDF, 1, 0x80},
-                                               {0xE0, 0xEF, 2, 0x800},
-                                               {0xF0, 0xF4, 3, 0x10000}}};
+  static constexpr std::array<LeadForm, 3> kForms = {
+      {{0xC2, 0xDF, 1, 0x80}, {0xE0, 0xEF, 2, 0x800}, {0xF0, 0xF4, 3, 0x10000}}};
   const auto lead = static_cast<unsigned char>(utf8[i]);
+  if (lead < 0x80) {  // ASCII: the byte itself
+    ++i;
+    return lead;
+  }
   const LeadForm* form = nullptr;
   for (const auto& f : kForms) {
     if (lead >= f.low && lead <= f.high) form = &f;
   }
   if (form == nullptr || utf8.size() - i <= form->extra) return std::nullopt;
-  char32_t cp = lead & (0xFFu >> (form->extra == 0 ? 1 : form->extra + 2));
+  char32_t cp = lead & (0xFFu >> (form->extra + 2));
   for (std::size_t k = 1; k <= form->extra; ++k) {
     const auto next = static_cast<unsigned char>(utf8[i + k]);
     if ((next & 0xC0) != 0x80) return std::nullopt;
@@ -151,6 +153,30 @@ std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8) {
     out.push_back(static_cast<char>(*byte));
   }
   return out;
+}
+
+bool Utf8MatchesUpperCp437(std::string_view utf8, std::string_view upper) {
+  // A code page 437 character takes one to three bytes in UTF-8.
+  if (utf8.size() < upper.size() || utf8.size() > 3 * upper.size()) return false;
+  std::size_t i = 0;
+  for (const char wanted : upper) {
+    if (i == utf8.size()) return false;
+    std::uint8_t byte = 0;
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {  // ASCII stands for itself: no decoding, no table
+      byte = lead;
+      ++i;
+    } else {
+      const auto cp = DecodeExact(utf8, i);
+      if (!cp) return false;
+      const auto mapped = CharacterToCp437(*cp);
+      if (!mapped) return false;
+      byte = *mapped;
+    }
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<std::uint8_t>(byte - 'a' + 'A');
+    if (byte != static_cast<std::uint8_t>(wanted)) return false;
+  }
+  return i == utf8.size();
 }
 
 }  // namespace renfold::host
