@@ -93,6 +93,9 @@ class Console final : private host::KeyWatch {
   void EchoToPrinter(std::uint8_t byte);
   void PlaceVisibleCursor();
   void WritePlain(std::string_view text);
+  // Writes what is gathered for standard output, then the screen's buffered bytes: before the
+  // program waits for a key.
+  void FlushOutput();
   void WaitWhilePaused();
   void TogglePrinterEcho();
   void HoldForKey();

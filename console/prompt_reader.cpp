@@ -115,7 +115,7 @@ host::PcKey PromptReader::NextKeyboardKey() {
                                             : host::CursorShape::Underline);
       cursorShown = true;
     }
-    video.Flush();
+    console_.FlushOutput();
     keyboard.WaitForInput();
   }
   if (cursorShown) video.HideCursor();
@@ -126,7 +126,7 @@ host::PcKey PromptReader::NextKeyboardKey() {
 // unless it is the second half of a CR LF.
 host::PcKey PromptReader::NextStdinKey() {
   for (;;) {
-    if (onScreen_) console_.video_.Flush();
+    if (onScreen_) console_.FlushOutput();
     const auto byte = console_.dos_.ReadStdinByte();
     if (!byte) console_.RaiseError(error::kInputPastEndOfFile);
     const bool afterCr = console_.stdinAfterCr_;

@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
@@ -17,7 +16,7 @@ namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::size_t kMaxScanned = 2;             // an old and a new name in a shared folder
-constexpr std::size_t kListingBuffer = 64 * 1024;  // directory entries per read
+constexpr std::size_t kListingBuffer = 32 * 1024;  // directory entries per read, on the stack
 
 void LookUpExactly(int folder, WantedName& name) {
   std::string exact = Cp437ToUtf8(name.dosName);
@@ -42,13 +41,13 @@ struct Scanned {
 int ScanFolder(int folder, std::span<Scanned> scanned) {
   const OwnedFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.Valid()) return errno;
-  const auto buffer = std::make_unique<char[]>(kListingBuffer);
+  alignas(dirent64) std::array<char, kListingBuffer> buffer;
   for (;;) {
-    const ssize_t got = ::getdents64(listing.Get(), buffer.get(), kListingBuffer);
+    const ssize_t got = ::getdents64(listing.Get(), buffer.data(), buffer.size());
     if (got < 0) return errno;
     if (got == 0) return 0;
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
       at += entry->d_reclen;
       const std::string_view hostName(entry->d_name);
       for (Scanned& s : scanned) {

@@ -55,6 +55,14 @@ LinuxDos::LinuxDos(int argc, const char* const* argv, std::function<void()> befo
 bool LinuxDos::Write(int handle, std::string_view bytes) {
   if (handle == kPrinter) return printer_.Write(bytes);
   if (handle != kStdout) return false;
+  pendingStdout_ += bytes;
+  return true;
+}
+
+// Standard output is written in one piece when the program is about to read or to end, or when
+// the console asks for it (before the screen is written).
+void LinuxDos::FlushOutput() {
+  std::string_view bytes = pendingStdout_;
   while (!bytes.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written >= 0) {
@@ -62,13 +70,14 @@ bool LinuxDos::Write(int handle, std::string_view bytes) {
     } else if (errno == EAGAIN) {
       AwaitReady(STDOUT_FILENO, POLLOUT);
     } else if (errno != EINTR) {
-      return false;
+      break;  // a failed write to standard output loses that output; the program goes on
     }
   }
-  return true;
+  pendingStdout_.clear();
 }
 
 std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {
+  FlushOutput();
   for (;;) {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
@@ -83,10 +92,11 @@ std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {
 }
 
 void LinuxDos::PlainOutput(char character) {
-  Write(kStdout, std::string_view(&character, 1));
+  pendingStdout_ += character;
 }
 
 void LinuxDos::Terminate(std::optional<int> status) {
+  FlushOutput();
   if (beforeExit_) beforeExit_();
   printer_.Close();
   ::_exit(status.value_or(0));
