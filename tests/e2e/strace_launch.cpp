@@ -55,11 +55,17 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   return launch;
 }
 
-std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile) {
+std::vector<std::string> TracedCalls(const std::filesystem::path& traceFile) {
   std::vector<std::string> lines;
   std::ifstream in(traceFile);
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("(INJECTED") != std::string::npos) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile) {
+  std::vector<std::string> lines;
+  for (std::string& line : TracedCalls(traceFile)) {
+    if (line.find("(INJECTED") != std::string::npos) lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -80,6 +86,20 @@ testing::AssertionResult InjectedInto(const std::filesystem::path& traceFile,
     }
   }
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult SignalledAfter(const std::filesystem::path& traceFile,
+                                        const std::string& call, const std::string& signal) {
+  const std::vector<std::string> lines = TracedCalls(traceFile);
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (lines[k].rfind(call + "(", 0) == 0 && lines[k + 1].rfind("--- " + signal + " ", 0) == 0) {
+      return testing::AssertionSuccess();
+    }
+  }
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << "no " << signal << " right after a call of " << call << "; the trace:";
+  for (const std::string& line : lines) failure << "\n  " << line;
+  return failure;
 }
 
 }  // namespace renfold::e2e

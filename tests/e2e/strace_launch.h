@@ -35,6 +35,9 @@ bool StraceAvailable();
 // are its own.
 Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::path& traceFile);
 
+// Every line of the trace, in order.
+std::vector<std::string> TracedCalls(const std::filesystem::path& traceFile);
+
 // The lines of the trace that strace marks as tampered with, in order.
 std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile);
 
@@ -42,5 +45,9 @@ std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile);
 // the injection hit the call it was aimed at.
 testing::AssertionResult InjectedInto(const std::filesystem::path& traceFile,
                                       const std::vector<std::string>& patterns);
+
+// strace delivered the signal (by its name, "SIGUSR1") right after a call of the name.
+testing::AssertionResult SignalledAfter(const std::filesystem::path& traceFile,
+                                        const std::string& call, const std::string& signal);
 
 }  // namespace renfold::e2e

@@ -14,6 +14,7 @@
 #include "console/host/cp437.h"
 #include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -61,19 +62,11 @@ bool LinuxDos::Write(int handle, std::string_view bytes) {
 
 // Standard output is written in one piece when the program is about to read or to end, or when
 // the console asks for it (before the screen is written).
-void LinuxDos::FlushOutput() {
-  std::string_view bytes = pendingStdout_;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EAGAIN) {
-      AwaitReady(STDOUT_FILENO, POLLOUT);
-    } else if (errno != EINTR) {
-      break;  // a failed write to standard output loses that output; the program goes on
-    }
-  }
+bool LinuxDos::FlushOutput() {
+  // A failed write to standard output loses that output; the program goes on.
+  const bool written = pendingStdout_.empty() || WriteAll(STDOUT_FILENO, pendingStdout_);
   pendingStdout_.clear();
+  return written;
 }
 
 std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {

@@ -44,7 +44,7 @@ class LinuxDos final : public Dos {
   // Standard output is gathered (with the plain output) and written by FlushOutput, which
   // reading standard input and Terminate do first.
   bool Write(int handle, std::string_view bytes) override;
-  void FlushOutput() override;
+  bool FlushOutput() override;
   std::optional<std::uint8_t> ReadStdinByte() override;
   void PlainOutput(char character) override;
   std::string CommandTail() override { return commandTail_; }

@@ -11,20 +11,12 @@
 #include <system_error>
 #include <utility>
 
+#include "console/host/linux/write_all.h"
+
 namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -33,34 +25,19 @@ int CeilMs(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-TerminalKeyboard::Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-TerminalKeyboard::Fd& TerminalKeyboard::Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-TerminalKeyboard::Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
   std::array<int, 2> fds{};
   if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "wake pipe");
   }
-  wakeRead_ = Fd(fds[0]);
-  wakeWrite_ = Fd(fds[1]);
+  wakeRead_ = OwnedFd(fds[0]);
+  wakeWrite_ = OwnedFd(fds[1]);
 }
 
 void TerminalKeyboard::Wake(int wakeFd) noexcept {
   const int savedErrno = errno;
-  const char byte = 1;
   // A full pipe already holds a wake-up; nothing else can go wrong that a handler could mend.
-  [[maybe_unused]] const ssize_t written = ::write(wakeFd, &byte, 1);
+  WriteAll(wakeFd, "\x01", WhenFull::GiveUp);
   errno = savedErrno;
 }
 
@@ -164,7 +141,12 @@ void TerminalKeyboard::ReadReady(short revents) {
     unread_ = false;
     return;
   }
-  ended_ = true;  // end of file, EIO after a hang-up, or an error with nothing to read
+  EndInput();  // end of file, EIO after a hang-up, or an error with nothing to read
+}
+
+void TerminalKeyboard::EndInput() {
+  ended_ = true;
+  if (hangUp_) std::exchange(hangUp_, nullptr)();
 }
 
 void TerminalKeyboard::ResolveEscapeWhenDue() {

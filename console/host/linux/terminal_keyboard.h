@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "console/host/keyboard.h"
+#include "console/host/linux/owned_fd.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
@@ -15,8 +17,9 @@ namespace renfold::host::linux_host {
 // presses, which pass through the watch into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
-// by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
-// reports end of file or an error, no more input comes and waits block on the wake pipe alone.
+// by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
+// an error, no more input comes: the hang-up action runs (the program ends there), and without
+// one waits block on the wake pipe alone.
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
 // break key that SIGINT stands for): it hands them to the watch installed at that moment, so
@@ -33,6 +36,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   int WakeFd() const { return wakeWrite_.Get(); }
   // Writes the wake byte; safe in a signal handler, keeps errno.
   static void Wake(int wakeFd) noexcept;
+
+  // Runs once when the terminal is found gone (hang-up, EIO, end of file); it should end the
+  // program, since no key can come any more.
+  void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
   void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
   // The keys read so far; the terminal is read again only while it may hold unread input (see
@@ -54,19 +61,6 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Owns one file descriptor.
-  class Fd {
-   public:
-    explicit Fd(int fd = -1) noexcept : fd_(fd) {}
-    Fd(Fd&& other) noexcept;
-    Fd& operator=(Fd&& other) noexcept;
-    ~Fd();
-    int Get() const { return fd_; }
-
-   private:
-    int fd_;
-  };
-
   // Reads what may have arrived without blocking, decodes it and passes the events on.
   void TakeIn();
   // One read from the terminal that poll() found ready (revents).
@@ -76,6 +70,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
   int EscapeWaitMs() const;
   void DrainWakePipe();
+  void EndInput();
 
   int tty_;
   bool ended_;
@@ -83,12 +78,13 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // the buffer or saw a hang-up. A read that took everything leaves what comes later to the next
   // wait, which then ends at once and reads it; KeyWaiting costs no system call until then.
   bool unread_ = true;
-  Fd wakeRead_;
-  Fd wakeWrite_;
+  OwnedFd wakeRead_;
+  OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
+  std::function<void()> hangUp_;
 };
 
 }  // namespace renfold::host::linux_host

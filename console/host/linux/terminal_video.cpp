@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/host/linux/locale_codeset.h"
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {

@@ -21,21 +21,6 @@ int OpenControllingTerminal(int access) {
   return fd;
 }
 
-// Closes a descriptor at the end of a scope.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The device number of the controlling terminal: a descriptor opened as /dev/tty would name
 // /dev/tty itself in fstat, TIOCGDEV names the real device (in the kernel's 32-bit form).
 std::optional<dev_t> DeviceOf(int terminal) {
@@ -47,10 +32,10 @@ std::optional<dev_t> DeviceOf(int terminal) {
 }
 
 std::optional<dev_t> ControllingTerminalDevice() {
-  const ScopedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
-  if (tty.get() < 0) return std::nullopt;
+  const OwnedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
+  if (!tty.Valid()) return std::nullopt;
   unsigned int device = 0;
-  if (::ioctl(tty.get(), TIOCGDEV, &device) != 0) return std::nullopt;
+  if (::ioctl(tty.Get(), TIOCGDEV, &device) != 0) return std::nullopt;
   const unsigned int major = (device >> 8) & 0xFFFu;
   const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
   return ::makedev(major, minor);
@@ -64,11 +49,10 @@ TtySession::TtySession(int adoptedFd) : fd_(adoptedFd) {}
 
 TtySession::~TtySession() {
   RestoreMode();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool TtySession::EnterRawMode() {
-  if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0) return false;
+  if (Headless() || ::tcgetattr(fd(), &saved_) != 0) return false;
   raw_ = saved_;
   raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
@@ -98,34 +82,34 @@ bool TtySession::ReenterRawMode() noexcept {
 void TtySession::ApplyMode(const termios& mode) const noexcept {
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
   static_assert(offsetof(termios, c_cc) == 17 && sizeof(termios) >= 36);
-  while (::ioctl(fd_, TCSETS, &mode) != 0 && errno == EINTR) {
+  while (::ioctl(fd(), TCSETS, &mode) != 0 && errno == EINTR) {
   }
 #else
-  while (::tcsetattr(fd_, TCSANOW, &mode) != 0 && errno == EINTR) {
+  while (::tcsetattr(fd(), TCSANOW, &mode) != 0 && errno == EINTR) {
   }
 #endif
 }
 
 std::optional<ScreenSize> TtySession::Size() const {
   winsize size{};
-  if (fd_ < 0 || ::ioctl(fd_, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  if (Headless() || ::ioctl(fd(), TIOCGWINSZ, &size) != 0) return std::nullopt;
   if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
   return ScreenSize{size.ws_col, size.ws_row};
 }
 
 bool TtySession::IsThisTerminal(int fd) const {
-  if (fd_ < 0) return false;  // no controlling terminal: no descriptor is it
+  if (Headless()) return false;  // no controlling terminal: no descriptor is it
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
   // A descriptor opened as /dev/tty is the controlling terminal by its very name.
   if (info.st_rdev == ::makedev(5, 0)) return true;
   if (!deviceAsked_) {
-    device_ = DeviceOf(fd_);
+    device_ = DeviceOf(this->fd());
     deviceAsked_ = true;
   }
   // The other side of a pseudo-terminal (its master) is a different device and so not ours.
   if (device_) return info.st_rdev == *device_;
-  return ::isatty(fd) == 1 && ::tcgetsid(fd) == ::tcgetsid(fd_);
+  return ::isatty(fd) == 1 && ::tcgetsid(fd) == ::tcgetsid(this->fd());
 }
 
 bool IsControllingTerminal(int fd) {
@@ -138,21 +122,6 @@ bool IsControllingTerminal(int fd) {
   if (terminal) return info.st_rdev == *terminal;
   // Without TIOCGDEV: only the controlling terminal tells our session.
   return ::tcgetsid(fd) == ::getsid(0);
-}
-
-bool WriteAll(int fd, std::string_view bytes) noexcept {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace renfold::host::linux_host

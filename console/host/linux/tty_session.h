@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
@@ -25,8 +27,8 @@ class TtySession {
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
-  int fd() const noexcept { return fd_; }
-  bool Headless() const noexcept { return fd_ < 0; }
+  int fd() const noexcept { return fd_.Get(); }
+  bool Headless() const noexcept { return !fd_.Valid(); }
 
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
@@ -48,7 +50,7 @@ class TtySession {
  private:
   void ApplyMode(const termios& mode) const noexcept;
 
-  int fd_ = -1;
+  OwnedFd fd_;
   termios saved_{};
   termios raw_{};
   std::atomic<bool> rawWanted_{false};
@@ -58,9 +60,5 @@ class TtySession {
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
 bool IsControllingTerminal(int fd);
-
-// Writes all bytes, retrying after interruptions and partial writes; false on a write error.
-// Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes) noexcept;
 
 }  // namespace renfold::host::linux_host
