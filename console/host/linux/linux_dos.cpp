@@ -53,6 +53,8 @@ LinuxDos::LinuxDos(int argc, const char* const* argv, std::function<void()> befo
       LocaleCodesetIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 }
 
+LinuxDos::~LinuxDos() = default;
+
 bool LinuxDos::Write(int handle, std::string_view bytes) {
   if (handle == kPrinter) return printer_.Write(bytes);
   if (handle != kStdout) return false;

@@ -34,6 +34,8 @@ TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
   wakeWrite_ = OwnedFd(fds[1]);
 }
 
+TerminalKeyboard::~TerminalKeyboard() = default;
+
 void TerminalKeyboard::Wake(int wakeFd) noexcept {
   const int savedErrno = errno;
   // A full pipe already holds a wake-up; nothing else can go wrong that a handler could mend.

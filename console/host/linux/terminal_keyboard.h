@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "console/host/keyboard.h"
+#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
@@ -27,10 +28,11 @@ namespace renfold::host::linux_host {
 class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
-  explicit TerminalKeyboard(int ttyFd);
+  RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
-  ~TerminalKeyboard() override = default;
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~TerminalKeyboard() override;
 
   // The write end of the wake pipe (non-blocking).
   int WakeFd() const { return wakeWrite_.Get(); }
@@ -53,7 +55,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // Asks the terminal where its cursor stands (CSI 6n) and reads until the answer arrives or the
   // time is up; keys that arrive meanwhile stay in the type-ahead. Row and column from 1.
-  std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
+  RENFOLD_CONSOLE_API std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
 
   // The terminal has reported end of file or an error (or there is none).
   bool InputEnded() const { return ended_; }
