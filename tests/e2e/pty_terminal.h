@@ -106,9 +106,6 @@ class PtyTerminal {
   void SendBytes(std::string_view bytes);
   // Sends the signal to the program (not to a job's leader).
   void Signal(int signalNumber);
-  // The terminal goes away, as when its window is closed: the master side is closed, the
-  // program's side hangs up. Nothing more is read from the program after it.
-  void HangUp();
 
   testing::AssertionResult WaitFor(const std::function<bool()>& condition, std::string_view what,
                                    std::chrono::milliseconds timeout = kDefaultWait);

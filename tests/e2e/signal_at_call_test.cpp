@@ -1,7 +1,7 @@
-// Every signal whose default action ends the process, sent at a prompt by the test or
-// delivered by strace at the rename or inside a screen write: the terminal is given back, the
-// program ends by that very signal (its parent sees it), and the tree is as it was, or renamed
-// as asked when the rename was already done.
+// Every signal whose default action ends the process, delivered by strace as a system call of
+// the program returns (the rename, a screen write): the terminal is given back, the program ends
+// by that very signal (its parent sees it), and the tree is as it was, or renamed as asked when
+// the rename was already done.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -38,15 +38,12 @@ const EndingSignal kSignals[] = {
 };
 
 enum class Moment {
-  AtThePrompt,     // sent by the test while the program waits for a key
   AtTheRename,     // delivered as the rename's system call returns
   InAScreenWrite,  // delivered as a write of the banner to the terminal returns
 };
 
 std::string MomentName(Moment moment) {
   switch (moment) {
-    case Moment::AtThePrompt:
-      return "AtThePrompt";
     case Moment::AtTheRename:
       return "AtTheRename";
     case Moment::InAScreenWrite:
@@ -61,7 +58,7 @@ void PrintTo(Moment moment, std::ostream* out) {
 const std::string kOldPath = "c:\\games\\cards";
 const std::string kNewPath = "c:\\games\\solitaire";
 
-class SignalEndTest
+class SignalAtCallTest
     : public InjectedRunTest,
       public testing::TestWithParam<std::tuple<std::string_view, EndingSignal, Moment>> {
  protected:
@@ -81,9 +78,6 @@ class SignalEndTest
   void Start() {
     const std::string action = std::string("signal=") + Signal().name;
     switch (When()) {
-      case Moment::AtThePrompt:
-        terminal_.Start(ProgramLaunch(Program(), Tree(), {}, DefaultEnvironment()));
-        break;
       case Moment::AtTheRename:
         StartUnderStrace(terminal_, Program(), {{{"renameat2", action, "1"}}, {Games()}});
         break;
@@ -97,18 +91,9 @@ class SignalEndTest
   PtyTerminal terminal_;
 };
 
-TEST_P(SignalEndTest, GivesTheTerminalBackAndEndsByTheSignal) {
+TEST_P(SignalAtCallTest, GivesTheTerminalBackAndEndsByTheSignal) {
   ASSERT_NO_FATAL_FAILURE(Start());
   switch (When()) {
-    case Moment::AtThePrompt:
-      ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
-      terminal_.Signal(Signal().number);
-      ASSERT_TRUE(terminal_.WaitForExit());
-      // Nothing more is shown.
-      EXPECT_TRUE(RowsAre(terminal_, 1, Join({BannerRows(), OldPathQuestionRows()}),
-                          ColourMode::Ansi16, true));
-      EXPECT_EQ(TreeOf(Tree()), TreeBefore());
-      break;
     case Moment::AtTheRename: {
       ASSERT_TRUE(AnswerAttempt(terminal_, kOldPath, kNewPath));
       ASSERT_TRUE(terminal_.WaitForExit(kTracedWait));
@@ -136,15 +121,13 @@ TEST_P(SignalEndTest, GivesTheTerminalBackAndEndsByTheSignal) {
   }
   EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(Signal().number));
   EXPECT_TRUE(TerminalGivenBack(terminal_));
-  if (When() != Moment::AtThePrompt) {
-    EXPECT_TRUE(SignalledAfter(TraceFile(), When() == Moment::AtTheRename ? "renameat2" : "write",
-                               Signal().name));
-  }
+  EXPECT_TRUE(SignalledAfter(TraceFile(), When() == Moment::AtTheRename ? "renameat2" : "write",
+                             Signal().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, SignalEndTest,
+INSTANTIATE_TEST_SUITE_P(Programs, SignalAtCallTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kSignals),
-                                          testing::Values(Moment::AtThePrompt, Moment::AtTheRename,
+                                          testing::Values(Moment::AtTheRename,
                                                           Moment::InAScreenWrite)),
                          [](const auto& test) {
                            return ProgramLabel(std::get<0>(test.param)) + "_" +
