@@ -121,6 +121,12 @@ const RenameFaultCase kCases[] = {
      {Fails("newfstatat", "EIO", "2")},
      false,
      {R"(^newfstatat\(\d+, "", .*AT_EMPTY_PATH\)\s+= -1 EIO)"}},
+    // After both lookups: the old entry's kind, asked for before the rename.
+    {"EntryStatBeforeTheRenameEIO",
+     Entry::Folder,
+     {Fails("newfstatat", "EIO", "5")},
+     false,
+     {R"(^newfstatat\(\d+, "cards", .*AT_SYMLINK_NOFOLLOW\)\s+= -1 EIO)"}},
     {"LookupListingReadEIO",
      Entry::Folder,
      {Fails("getdents64", "EIO")},
