@@ -1,10 +1,13 @@
 #include "app/run_program.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 
 #include "console/error_texts.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
+#include "console/host/linux/standard_descriptors.h"
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
@@ -13,8 +16,10 @@ namespace renfold::app {
 namespace {
 
 using host::linux_host::DivideErrorHandler;
+using host::linux_host::EndAsBySignal;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
+using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;
 using host::linux_host::TerminalVideo;
 using host::linux_host::TtySession;
@@ -38,9 +43,14 @@ class DivideErrorReport final : public DivideErrorHandler {
 }  // namespace
 
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
+  // Nowhere to report it: without /dev/null the program would read or write the wrong files.
+  if (!OpenClosedStandardDescriptors()) std::_Exit(1);
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
+  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
+  // SIGHUP is ignored or blocked.
+  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   TerminalVideo video(tty, [&keyboard] { return keyboard.QueryCursorPosition(kCursorAnswerWait); });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });

@@ -15,9 +15,6 @@ char32_t Cp437Glyph(std::uint8_t byte);
 // included), every other character by its PC symbol; nothing when code page 437 has no such byte.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, char32_t codePoint);
-
 // Converts UTF-8 text to code page 437; characters without a code page 437 byte and malformed
 // sequences are left out.
 std::string Utf8ToCp437(std::string_view utf8);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/host/cp437.h"
+#include "tests/support/temp_dir.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -24,15 +25,10 @@ namespace fs = std::filesystem;
 class RenameTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "renfold-rename-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "z");
     fs::create_directories(root_ / "outside");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   DosRename Service(RenameAt2Function renameAt2 = SystemRenameAt2) const {
     return DosRename((root_ / "c").string(), (root_ / "z").string(), std::move(renameAt2));
   }
@@ -67,7 +63,8 @@ class RenameTree : public ::testing::Test {
     return entries;
   }
 
-  fs::path root_;
+  const tests::TempDir temp_{"renfold-rename"};
+  const fs::path& root_ = temp_.Path();
 };
 
 struct CodeCase {

@@ -254,9 +254,42 @@ TEST(TerminalKeyboard, EndOfFileEndsInputWithoutSpinning) {
   ::close(fds[0]);
 }
 
+// The terminal gone, in each form the keyboard meets it: the hang-up action runs once (in the
+// program it ends the process, as SIGHUP does, so no wait for a key that cannot come).
+TEST(TerminalKeyboard, TerminalGoneRunsTheHangUpActionOnce) {
+  struct Case {
+    const char* name;
+    bool pty;  // a pseudo-terminal whose other side closes (EIO, POLLHUP), else a pipe (EOF)
+  };
+  for (const Case& c : {Case{"hang-up", true}, Case{"end of file", false}}) {
+    Pty pty;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    TerminalKeyboard keyboard(c.pty ? pty.Slave() : fds[0]);
+    int hangUps = 0;
+    keyboard.SetHangUpAction([&] { ++hangUps; });
+    if (c.pty) pty.Type("a");
+    EXPECT_EQ(keyboard.KeyWaiting(), c.pty) << c.name;
+    EXPECT_EQ(hangUps, 0) << c.name;
+    if (c.pty) {
+      EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
+      pty.CloseMaster();
+    }
+    ::close(fds[1]);
+    EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;
+    EXPECT_EQ(hangUps, 1) << c.name;
+    EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;
+    EXPECT_EQ(hangUps, 1) << c.name;
+    ::close(fds[0]);
+  }
+}
+
 TEST(TerminalKeyboard, HeadlessHasNoKeysAndWaitsOnTheWakePipe) {
   TerminalKeyboard keyboard(-1);
+  bool hungUp = false;
+  keyboard.SetHangUpAction([&] { hungUp = true; });  // no terminal is no hang-up
   ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+  EXPECT_FALSE(hungUp);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "console/host/cp437.h"
 #include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -52,20 +53,12 @@ LinuxDos::LinuxDos(int argc, const char* const* argv, std::function<void()> befo
       LocaleCodesetIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 }
 
+LinuxDos::~LinuxDos() = default;
+
 bool LinuxDos::Write(int handle, std::string_view bytes) {
   if (handle == kPrinter) return printer_.Write(bytes);
   if (handle != kStdout) return false;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EAGAIN) {
-      AwaitReady(STDOUT_FILENO, POLLOUT);
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
+  return WriteAll(STDOUT_FILENO, bytes);
 }
 
 std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {

@@ -11,20 +11,12 @@
 #include <system_error>
 #include <utility>
 
+#include "console/host/linux/write_all.h"
+
 namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -42,11 +34,12 @@ TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
   wakeWrite_ = OwnedFd(fds[1]);
 }
 
+TerminalKeyboard::~TerminalKeyboard() = default;
+
 void TerminalKeyboard::Wake(int wakeFd) noexcept {
   const int savedErrno = errno;
-  const char byte = 1;
   // A full pipe already holds a wake-up; nothing else can go wrong that a handler could mend.
-  [[maybe_unused]] const ssize_t written = ::write(wakeFd, &byte, 1);
+  WriteAll(wakeFd, "\x01", WhenFull::GiveUp);
   errno = savedErrno;
 }
 
@@ -134,8 +127,13 @@ bool TerminalKeyboard::ReadOnce() {
   }
   if (got < 0 && errno == EINTR) return false;
   if (got < 0 && errno == EAGAIN && (tty.revents & POLLIN) != 0) return false;
-  ended_ = true;  // end of file, EIO after a hang-up, or an error with nothing to read
+  EndInput();  // end of file, EIO after a hang-up, or an error with nothing to read
   return false;
+}
+
+void TerminalKeyboard::EndInput() {
+  ended_ = true;
+  if (hangUp_) std::exchange(hangUp_, nullptr)();
 }
 
 void TerminalKeyboard::ResolveEscapeWhenDue() {

@@ -92,19 +92,4 @@ bool IsControllingTerminal(int fd) {
   return ::tcgetsid(fd) == ::getsid(0);
 }
 
-bool WriteAll(int fd, std::string_view bytes) noexcept {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace renfold::host::linux_host

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
@@ -17,11 +19,11 @@ namespace renfold::host::linux_host {
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
-  TtySession();
+  RENFOLD_CONSOLE_API TtySession();
   // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
   explicit TtySession(int adoptedFd);
   // Gives back the saved mode and closes the descriptor.
-  ~TtySession();
+  RENFOLD_CONSOLE_API ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
@@ -31,9 +33,9 @@ class TtySession {
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
   // type-ahead is kept). Output processing is left as it is. False when headless or refused.
-  bool EnterRawMode();
+  RENFOLD_CONSOLE_API bool EnterRawMode();
   // Puts the saved mode back for good: a later ReenterRawMode does nothing. Async-signal-safe.
-  void RestoreMode() noexcept;
+  RENFOLD_CONSOLE_API void RestoreMode() noexcept;
   // Puts the saved mode back until ReenterRawMode (a stop). Async-signal-safe.
   void SuspendRawMode() noexcept;
   // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
@@ -53,9 +55,5 @@ class TtySession {
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
 bool IsControllingTerminal(int fd);
-
-// Writes all bytes, retrying after interruptions and partial writes; false on a write error.
-// Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes) noexcept;
 
 }  // namespace renfold::host::linux_host
