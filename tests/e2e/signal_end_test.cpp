@@ -1,7 +1,7 @@
-// Every signal whose default action ends the process, delivered by strace as a system call of
-// the program returns (the rename, a screen write): the terminal is given back, the program ends
-// by that very signal (its parent sees it), and the tree is as it was, or renamed as asked when
-// the rename was already done.
+// Every signal whose default action ends the process, sent at a prompt by the test or
+// delivered by strace at the rename or inside a screen write: the terminal is given back, the
+// program ends by that very signal (its parent sees it), and the tree is as it was, or renamed
+// as asked when the rename was already done.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -38,12 +38,15 @@ const EndingSignal kSignals[] = {
 };
 
 enum class Moment {
+  AtThePrompt,     // sent by the test while the program waits for a key
   AtTheRename,     // delivered as the rename's system call returns
   InAScreenWrite,  // delivered as a write of the banner to the terminal returns
 };
 
 std::string MomentName(Moment moment) {
   switch (moment) {
+    case Moment::AtThePrompt:
+      return "AtThePrompt";
     case Moment::AtTheRename:
       return "AtTheRename";
     case Moment::InAScreenWrite:
@@ -58,7 +61,7 @@ void PrintTo(Moment moment, std::ostream* out) {
 const std::string kOldPath = "c:\\games\\cards";
 const std::string kNewPath = "c:\\games\\solitaire";
 
-class SignalAtCallTest
+class SignalEndTest
     : public InjectedRunTest,
       public testing::TestWithParam<std::tuple<std::string_view, EndingSignal, Moment>> {
  protected:
@@ -78,6 +81,9 @@ class SignalAtCallTest
   void Start() {
     const std::string action = std::string("signal=") + Signal().name;
     switch (When()) {
+      case Moment::AtThePrompt:
+        terminal_.Start(ProgramLaunch(Program(), Tree(), {}, DefaultEnvironment()));
+        break;
       case Moment::AtTheRename:
         StartUnderStrace(terminal_, Program(), {{{"renameat2", action, "1"}}, {Games()}});
         break;
@@ -91,9 +97,18 @@ class SignalAtCallTest
   PtyTerminal terminal_;
 };
 
-TEST_P(SignalAtCallTest, GivesTheTerminalBackAndEndsByTheSignal) {
+TEST_P(SignalEndTest, GivesTheTerminalBackAndEndsByTheSignal) {
   ASSERT_NO_FATAL_FAILURE(Start());
   switch (When()) {
+    case Moment::AtThePrompt:
+      ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+      terminal_.Signal(Signal().number);
+      ASSERT_TRUE(terminal_.WaitForExit());
+      // Nothing more is shown.
+      EXPECT_TRUE(RowsAre(terminal_, 1, Join({BannerRows(), OldPathQuestionRows()}),
+                          ColourMode::Ansi16, true));
+      EXPECT_EQ(TreeOf(Tree()), TreeBefore());
+      break;
     case Moment::AtTheRename: {
       ASSERT_TRUE(AnswerAttempt(terminal_, kOldPath, kNewPath));
       ASSERT_TRUE(terminal_.WaitForExit(kTracedWait));
@@ -121,13 +136,15 @@ TEST_P(SignalAtCallTest, GivesTheTerminalBackAndEndsByTheSignal) {
   }
   EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(Signal().number));
   EXPECT_TRUE(TerminalGivenBack(terminal_));
-  EXPECT_TRUE(SignalledAfter(TraceFile(), When() == Moment::AtTheRename ? "renameat2" : "write",
-                             Signal().name));
+  if (When() != Moment::AtThePrompt) {
+    EXPECT_TRUE(SignalledAfter(TraceFile(), When() == Moment::AtTheRename ? "renameat2" : "write",
+                               Signal().name));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, SignalAtCallTest,
+INSTANTIATE_TEST_SUITE_P(Programs, SignalEndTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kSignals),
-                                          testing::Values(Moment::AtTheRename,
+                                          testing::Values(Moment::AtThePrompt, Moment::AtTheRename,
                                                           Moment::InAScreenWrite)),
                          [](const auto& test) {
                            return ProgramLabel(std::get<0>(test.param)) + "_" +
