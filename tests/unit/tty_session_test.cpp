@@ -150,20 +150,18 @@ TEST(TtySession, TellsItsOwnTerminalFromOtherDescriptors) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   EXPECT_FALSE(TtySession(-1).IsThisTerminal(ours.slave()));  // headless: nothing is
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     const int fd = TakeAsControllingTerminal(ours.SlaveName());
-    if (fd < 0) return 10;
+    CHILD_CHECK(fd >= 0);
     const TtySession tty;
-    if (!tty.IsThisTerminal(fd)) return 11;
-    if (!tty.IsThisTerminal(ours.slave())) return 12;  // another descriptor, same device
-    if (!tty.IsThisTerminal(tty.fd())) return 13;      // /dev/tty itself
-    if (tty.IsThisTerminal(other.slave())) return 14;
-    if (tty.IsThisTerminal(ours.master())) return 15;
-    if (tty.IsThisTerminal(pipeFds[1])) return 16;
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(tty.IsThisTerminal(fd));
+    CHILD_CHECK(tty.IsThisTerminal(ours.slave()));  // another descriptor, same device
+    CHILD_CHECK(tty.IsThisTerminal(tty.fd()));      // /dev/tty itself
+    CHILD_CHECK(!tty.IsThisTerminal(other.slave()));
+    CHILD_CHECK(!tty.IsThisTerminal(ours.master()));
+    CHILD_CHECK(!tty.IsThisTerminal(pipeFds[1]));
+    return {};
+  })));
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }
