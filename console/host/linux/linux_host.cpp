@@ -1,6 +1,7 @@
 #include "console/host/linux/linux_host.h"
 
 #include <chrono>
+#include <optional>
 
 #include "console/error_texts.h"
 #include "console/host/linux/linux_dos.h"
@@ -44,7 +45,9 @@ int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
-  TerminalVideo video(tty, [&keyboard] { return keyboard.QueryCursorPosition(kCursorAnswerWait); });
+  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
+  std::optional<CellPos> startCursor;
+  TerminalVideo video(tty, [&startCursor] { return startCursor; });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   linux_host::LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
   console::Console console(video, keyboard, dos);
@@ -52,6 +55,14 @@ int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   SignalWatch watch(console);
   InstallSignalHandlers(
       {&tty, &video.RestoreBytes(), &watch, keyboard.WakeFd(), &OnDivideError, &OnSentDivideError});
+  // Asked once the handlers are in place, so that every way out takes back what the answers
+  // switch on.
+  const TerminalKeyboard::Answers answers = keyboard.AskTerminal(kCursorAnswerWait);
+  startCursor = answers.cursor;
+  if (answers.keyEventReports) {
+    tty.PushKeyEventReports();
+    keyboard.ExpectFullKeyReports();
+  }
   console.StartProgram(runDialogue);
 }
 

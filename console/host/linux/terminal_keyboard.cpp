@@ -14,7 +14,8 @@
 namespace renfold::host {
 namespace {
 
-constexpr std::string_view kCursorQuery = "\x1b[6n";
+// Cursor position, keyboard flags, primary device attributes: answered in this order.
+constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -98,17 +99,20 @@ void TerminalKeyboard::Discard() {
   typeAhead_.clear();
 }
 
-std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::milliseconds timeout) {
-  if (ended_) return std::nullopt;
+TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout) {
+  Answers answers;
+  if (ended_) return answers;
   decoder_.ExpectCursorReport();
-  if (!WriteAll(tty_, kCursorQuery)) {
+  if (!WriteAll(tty_, kStartQueries)) {
     decoder_.CancelCursorReport();
-    return std::nullopt;
+    return answers;
   }
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     TakeIn();
-    if (auto position = decoder_.TakeCursorReport()) return position;
+    if (auto position = decoder_.TakeCursorReport()) answers.cursor = position;
+    if (decoder_.TakeKeyboardFlags()) answers.keyEventReports = true;
+    if (decoder_.TakeAttributesAnswer()) break;
     const auto now = Clock::now();
     if (ended_ || now >= deadline) break;
     int waitMs = CeilMs(deadline - now);
@@ -117,7 +121,7 @@ std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::millis
     ::poll(&tty, 1, waitMs);  // an interruption just means looking again
   }
   decoder_.CancelCursorReport();
-  return std::nullopt;
+  return answers;
 }
 
 void TerminalKeyboard::TakeIn() {
@@ -137,7 +141,9 @@ bool TerminalKeyboard::ReadOnce() {
   std::array<char, 256> buffer{};
   const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
   if (got > 0) {
-    decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    const auto count = static_cast<std::size_t>(got);
+    TakeLineModeEnters(buffer.data(), count);
+    decoder_.Feed(std::string_view(buffer.data(), count));
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
       escapeDeadline_ = Clock::now() + KeyDecoder::kEscapeTimeout;
@@ -150,6 +156,12 @@ bool TerminalKeyboard::ReadOnce() {
   if (got < 0 && errno == EAGAIN && (tty.revents & POLLIN) != 0) return false;
   ended_ = true;  // end of file, EIO after a hang-up, or an error with nothing to read
   return false;
+}
+
+void TerminalKeyboard::TakeLineModeEnters(char* bytes, std::size_t count) {
+  const std::size_t typed = std::min(count, lineModeBytes_);
+  std::replace(bytes, bytes + typed, '\n', '\r');
+  lineModeBytes_ -= typed;
 }
 
 void TerminalKeyboard::ResolveEscapeWhenDue() {

@@ -1,6 +1,8 @@
 #include "console/host/linux/tty_session.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,6 +13,11 @@
 
 namespace renfold::host {
 namespace {
+
+// Flags 1|2|8|16 of the kitty keyboard protocol: disambiguated escape codes, event types (press,
+// repeat, release), every key as an escape code (the modifier keys too), the associated text.
+constexpr std::string_view kPushKeyEventReports = "\x1b[>27u";
+constexpr std::string_view kPopKeyEventReports = "\x1b[<u";
 
 int OpenControllingTerminal(int access) {
   int fd = -1;
@@ -60,6 +67,12 @@ TtySession::~TtySession() {
 
 bool TtySession::EnterRawMode() {
   if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0) return false;
+  // Measured before the switch: in line mode only complete lines count, and only those hold
+  // the line feeds that Enter became.
+  int queued = 0;
+  if (::ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0) {
+    queuedAtRawMode_ = static_cast<std::size_t>(queued);
+  }
   raw_ = saved_;
   raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
@@ -71,17 +84,37 @@ bool TtySession::EnterRawMode() {
 }
 
 void TtySession::RestoreMode() noexcept {
+  if (keyEventReports_.exchange(false)) PopKeyEventReports();
   if (rawWanted_.exchange(false)) ApplyMode(saved_);
 }
 
 void TtySession::SuspendRawMode() noexcept {
+  if (keyEventReports_.load()) PopKeyEventReports();
   if (rawWanted_.load()) ApplyMode(saved_);
 }
 
 bool TtySession::ReenterRawMode() noexcept {
   if (!rawWanted_.load()) return false;
   ApplyMode(raw_);
+  if (keyEventReports_.load()) WriteAll(fd_, kPushKeyEventReports);
   return true;
+}
+
+void TtySession::PushKeyEventReports() noexcept {
+  if (fd_ < 0 || !rawWanted_.load()) return;
+  // No handler may run between the write and the mark: it would pop flags not yet pushed (and a
+  // stop would push them twice) or leave pushed flags unmarked.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  WriteAll(fd_, kPushKeyEventReports);
+  keyEventReports_.store(true);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TtySession::PopKeyEventReports() const noexcept {
+  WriteAll(fd_, kPopKeyEventReports);
 }
 
 void TtySession::ApplyMode(const termios& mode) const noexcept {
