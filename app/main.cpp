@@ -1,7 +1,7 @@
-// The program's entry: the console layer builds the host services and starts the dialogue.
-#include "console/host/linux/linux_host.h"
+// The program's entry: the host services on this process's terminal run the dialogue.
+#include "app/run_program.h"
 #include "dialogue/dialogue.h"
 
 int main(int argc, char** argv) {
-  return renfold::host::RunProgram(argc, argv, &renfold::dialogue::RunDialogueEntry);
+  renfold::app::RunProgram(argc, argv, &renfold::dialogue::RunDialogueEntry);
 }

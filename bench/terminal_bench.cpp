@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/host/key_decoder.h"
-#include "console/host/linux/terminal_screen.h"
+#include "console/host/terminal/key_decoder.h"
+#include "console/host/terminal/terminal_screen.h"
 #include "tests/fakes/fake_dos.h"
 #include "tests/fakes/fake_keyboard.h"
 
@@ -45,7 +45,7 @@ class CountingVideo final : public renfold::host::Video {
   long writes = 0;
 
  private:
-  renfold::host::TerminalScreen screen_;
+  renfold::host::terminal::TerminalScreen screen_;
 };
 
 // Each key arrives on its own, as a person types: bytes and writes per key at the end of the
@@ -84,7 +84,7 @@ void DecodeTypedText(benchmark::State& state) {
   std::string input;
   for (int i = 0; i < 100; ++i) input += "c:\\games\\\x1b[D\x1b[1;5C\xc3\xa9";
   for (auto _ : state) {
-    renfold::host::KeyDecoder decoder;
+    renfold::host::terminal::KeyDecoder decoder;
     decoder.Feed(input);
     benchmark::DoNotOptimize(decoder.TakeEvents());
   }

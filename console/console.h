@@ -41,7 +41,6 @@ class Console final : private host::KeyWatch {
   void PrintText(std::string_view text);
   void PrintLine(std::string_view text);
   void MoveTo(int row, int column);
-  void RestoreConsole();
 
   // Prompted line input: shows the prompt and "? ", reads one reply.
   std::string PromptLine(std::string_view prompt);
@@ -50,7 +49,6 @@ class Console final : private host::KeyWatch {
   // else it reports it and ends the program.
   void SetErrorTrap(TrapHandler handler);
   [[noreturn]] void RaiseError(int number);
-  [[noreturn]] void RaiseBookkeepingFailure(std::string_view text);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.

@@ -13,6 +13,16 @@ bool IsKeptSize(host::ScreenSize size) {
          (size.rows == 25 || size.rows == 43 || size.rows == 50);
 }
 
+// The bytes that act on the screen instead of showing as a symbol.
+constexpr std::uint8_t kNul = 0;
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kFirstSymbol = 32;  // bytes below are control bytes
+
+constexpr int kMaxForeground = 31;  // 16 to 31 blink
+constexpr int kMaxBackground = 15;  // 8 to 15 show as 0 to 7
+
 std::uint8_t Narrow(int value) {
   return static_cast<std::uint8_t>(value);
 }
@@ -38,11 +48,8 @@ void Console::InitConsole() {
   state_.foreground = 7;
   state_.background = 0;
   state_.attribute = 7;
-  state_.border = 0;
   state_.windowTop = 1;
   state_.windowBottom = Narrow(state_.screenRows - 1);
-  // The host cannot read the cursor's scan lines back; the normal underline stands in for them.
-  state_.startCursorShape = 0x0607;
   if (state_.setModePending) {
     state_.cursorRow = 1;
     state_.cursorColumn = 1;
@@ -71,12 +78,12 @@ void Console::PrepareScreen() {
   } else if (state_.scrollPending) {
     ScrollWindow();
   }
-  // The palette registers and the border have no stand-in on the host.
 }
 
 void Console::SetColour(int foreground, int background) {
   PrepareScreen();
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+  if (foreground < 0 || foreground > kMaxForeground || background < 0 ||
+      background > kMaxBackground) {
     RaiseError(error::kIllegalFunctionCall);
   }
   state_.foreground = Narrow(foreground);
@@ -118,15 +125,15 @@ void Console::ScreenChar(std::uint8_t byte) {
 
 void Console::EchoToPrinter(std::uint8_t byte) {
   std::string bytes(1, static_cast<char>(byte));
-  if (byte == 13) bytes += '\n';
+  if (byte == kCarriageReturn) bytes += '\n';
   if (!dos_.Write(host::kPrinter, bytes)) RaiseError(error::kDeviceIoError);
 }
 
 void Console::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
-  if (byte == 13 || byte == 10) {
+  if (byte == kCarriageReturn || byte == kLineFeed) {
     bytes += "\r\n";
     state_.streamColumn = 1;
-  } else if (byte != 0) {
+  } else if (byte != kNul) {
     bytes += static_cast<char>(byte);
     ++state_.streamColumn;  // an 8-bit column, as the console keeps it
   }
@@ -145,10 +152,10 @@ void Console::PutChar(std::uint8_t byte) {
     WriteStream(std::string_view(&character, 1));
     return;
   }
-  if (byte == 7) {
+  if (byte == kBell) {
     PrepareScreen();
     video_.Beep();
-  } else if (byte == 10 || byte == 13) {
+  } else if (byte == kLineFeed || byte == kCarriageReturn) {
     ScreenLineEnd();
   } else {
     ScreenChar(byte);
@@ -160,7 +167,8 @@ void Console::PutText(std::string_view text) {
   const bool block = !state_.stdoutRedirected && !state_.printerEcho && !text.empty() &&
                      state_.cursorColumn + text.size() <= state_.screenWidth + 1u;
   bool plainCharacters = true;
-  for (char c : text) plainCharacters = plainCharacters && static_cast<std::uint8_t>(c) >= 32;
+  for (char c : text)
+    plainCharacters = plainCharacters && static_cast<std::uint8_t>(c) >= kFirstSymbol;
   if (block && plainCharacters) {
     // Fits within the current row: one block of cells.
     PrepareScreen();
@@ -177,7 +185,7 @@ void Console::PutText(std::string_view text) {
 }
 
 void Console::NewLine() {
-  PutChar(13);
+  PutChar(kCarriageReturn);
 }
 
 void Console::PrintText(std::string_view text) {
@@ -197,10 +205,6 @@ void Console::MoveTo(int row, int column) {
   state_.cursorRow = Narrow(row);
   state_.cursorColumn = Narrow(column);
   PlaceVisibleCursor();
-}
-
-void Console::RestoreConsole() {
-  video_.Restore();
 }
 
 }  // namespace renfold::console

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace renfold::console {
 
@@ -15,7 +14,6 @@ struct ConsoleState {
   std::uint8_t foreground = 7;
   std::uint8_t background = 0;
   std::uint8_t attribute = 7;
-  std::uint8_t border = 0;
   std::uint8_t cursorRow = 1;
   std::uint8_t cursorColumn = 1;  // screenWidth + 1: the row is full
   std::uint8_t screenWidth = 80;
@@ -25,7 +23,6 @@ struct ConsoleState {
   bool stdoutRedirected = false;
   bool printerEcho = false;
   std::uint8_t streamColumn = 1;
-  std::uint16_t startCursorShape = 0x0607;  // first and last scan line of the start cursor
   bool setModePending = false;
   bool scrollPending = false;
   bool screenPrepared = false;
@@ -35,9 +32,8 @@ struct ConsoleState {
 // inside a signal handler, and taken by the break poll.
 struct ConsoleFrame {
   bool stdinRedirected = false;
-  bool savedBreakSetting = false;
   bool networkPresent = false;
-  std::atomic<bool> watchInstalled{false};  // also read by the host's break-key signal
+  bool watchInstalled = false;
   std::atomic<bool> eventPending{false};
   std::atomic<bool> echoRequest{false};
   std::atomic<bool> pauseRequest{false};
@@ -60,7 +56,6 @@ struct ErrorTrapState {
   bool handlingError = false;
   int lastError = 0;
   ErrorLocation errorLocation;
-  std::string bookkeepingFailure;  // text of a failure without a number, when that is the one
 };
 
 // Thrown by a trapped failure to leave the failing operation and every procedure above it; the

@@ -23,7 +23,6 @@ void Console::SetErrorLocation(const void* returnAddress) {
 [[gnu::noinline]] void Console::RaiseError(int number) {
   SetErrorLocation(__builtin_return_address(0));
   trap_.lastError = number;
-  trap_.bookkeepingFailure.clear();
   if (trap_.trapHandler && !trap_.handlingError) {
     trap_.handlingError = true;
     throw TrappedFailure{};
@@ -31,17 +30,9 @@ void Console::SetErrorLocation(const void* returnAddress) {
   ReportFatalError();
 }
 
-[[gnu::noinline]] void Console::RaiseBookkeepingFailure(std::string_view text) {
-  SetErrorLocation(__builtin_return_address(0));
-  trap_.lastError = 0;
-  trap_.bookkeepingFailure = text;
-  ReportFatalError();
-}
-
 void Console::ReportFault(int number) {
   SetErrorLocation(__builtin_return_address(0));
   trap_.lastError = number;
-  trap_.bookkeepingFailure.clear();
   ReportFatalError();
 }
 
@@ -56,10 +47,7 @@ void Console::DispatchTrappedFailure() {
 }
 
 void Console::ReportFatalError() {
-  const std::string_view text = trap_.bookkeepingFailure.empty()
-                                    ? ErrorText(trap_.lastError)
-                                    : std::string_view(trap_.bookkeepingFailure);
-  WritePlain(FormatFatalReport(text, trap_.errorLocation));
+  WritePlain(FormatFatalReport(ErrorText(trap_.lastError), trap_.errorLocation));
   EndProgram(EndReason::FatalError);
 }
 

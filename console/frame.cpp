@@ -29,15 +29,13 @@ bool VersionBelow(host::DosVersion version, int major, int minor) {
 void Console::StartProgram(DialogueEntry runDialogue) {
   const host::DosVersion version = dos_.Version();
   if (VersionBelow(version, 2, 0)) dos_.Terminate(std::nullopt);
-  // The data area needs no resizing on the host, and the command tail is read on demand.
   if (VersionBelow(version, 2, 10)) StartupFailure("Requires DOS 2.10 or later");
-  // The faults and the critical-error callback are taken over by the host before we get here.
+  // The host has taken over the processor faults and the critical-error reports already.
   frame_.networkPresent = !VersionBelow(version, 3, 0) && dos_.NetworkInstalled();
   InitConsole();
   frame_.stdinRedirected = !dos_.IsConsole(host::kStdin);
-  // The host has no system-wide break-check setting: its terminal mode, saved by the host,
-  // plays that part and is given back at the end.
-  frame_.savedBreakSetting = false;
+  // Break checking is the break poll's alone; the terminal mode that the host saved is given
+  // back at every end.
   try {
     runDialogue(*this);
   } catch (const std::bad_alloc&) {
@@ -149,13 +147,12 @@ void Console::HoldForKey() {
 }
 
 void Console::EndProgram(EndReason reason) {
-  // No files of this program are open.
   if (reason != EndReason::StartupFailure) {
     const bool onConsole = !frame_.stdinRedirected && !state_.stdoutRedirected;
     if ((reason == EndReason::Break || reason == EndReason::FatalError) && onConsole) {
       HoldForKey();
     }
-    if (consoleUsed_) RestoreConsole();
+    if (consoleUsed_) video_.Restore();
     keyboard_.SetWatch(nullptr);
     frame_.watchInstalled = false;
     dos_.ClosePrinter();

@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <array>
 
 namespace renfold::console {
 namespace {
@@ -68,52 +69,42 @@ EditorAction ClassifyExtended(std::uint8_t code) {
   return IsBeepingExtendedKey(code) ? EditorAction::Beep : EditorAction::None;
 }
 
-EditorAction ClassifyControl(std::uint8_t code) {
-  switch (code) {
-    case 2:
-      return EditorAction::WordLeft;
-    case 3:
-      return EditorAction::Break;
-    case 5:
-      return EditorAction::DeleteToEnd;
-    case 6:
-      return EditorAction::WordRight;
-    case 7:
-      return EditorAction::Beep;
-    case 8:
-      return EditorAction::Backspace;
-    case 9:
-      return EditorAction::Tab;
-    case 10:
-      return EditorAction::LineFeed;
-    case 11:
-      return EditorAction::Home;
-    case 12:
-      return EditorAction::Beep;
-    case 13:
-      return EditorAction::EndLine;
-    case 14:
-      return EditorAction::End;
-    case 18:
-      return EditorAction::ToggleInsert;
-    case 20:
-      return EditorAction::ToggleFunctionKeys;
-    case 21:
-      return EditorAction::EraseLine;
-    case 27:
-      return EditorAction::EraseLine;
-    case 28:
-      return EditorAction::Right;
-    case 29:
-      return EditorAction::Left;
-    case 30:
-      return EditorAction::Beep;
-    case 31:
-      return EditorAction::Beep;
-    default:
-      return EditorAction::Character;  // 1, 4, 15, 16, 17, 19, 22-26
-  }
-}
+// The action of each control character 0-31 (Ctrl with a letter, Enter, Tab, Esc...); the ones
+// that do nothing special are placed as characters.
+constexpr std::array<EditorAction, 32> kControlActions = {
+    EditorAction::Character,           // 0
+    EditorAction::Character,           // 1 Ctrl-A
+    EditorAction::WordLeft,            // 2 Ctrl-B
+    EditorAction::Break,               // 3 Ctrl-C
+    EditorAction::Character,           // 4 Ctrl-D
+    EditorAction::DeleteToEnd,         // 5 Ctrl-E
+    EditorAction::WordRight,           // 6 Ctrl-F
+    EditorAction::Beep,                // 7 Ctrl-G
+    EditorAction::Backspace,           // 8 Backspace, Ctrl-H
+    EditorAction::Tab,                 // 9 Tab, Ctrl-I
+    EditorAction::LineFeed,            // 10 Ctrl-J
+    EditorAction::Home,                // 11 Ctrl-K
+    EditorAction::Beep,                // 12 Ctrl-L
+    EditorAction::EndLine,             // 13 Enter, Ctrl-M
+    EditorAction::End,                 // 14 Ctrl-N
+    EditorAction::Character,           // 15 Ctrl-O
+    EditorAction::Character,           // 16 Ctrl-P
+    EditorAction::Character,           // 17 Ctrl-Q
+    EditorAction::ToggleInsert,        // 18 Ctrl-R
+    EditorAction::Character,           // 19 Ctrl-S
+    EditorAction::ToggleFunctionKeys,  // 20 Ctrl-T
+    EditorAction::EraseLine,           // 21 Ctrl-U
+    EditorAction::Character,           // 22 Ctrl-V
+    EditorAction::Character,           // 23 Ctrl-W
+    EditorAction::Character,           // 24 Ctrl-X
+    EditorAction::Character,           // 25 Ctrl-Y
+    EditorAction::Character,           // 26 Ctrl-Z
+    EditorAction::EraseLine,           // 27 Esc
+    EditorAction::Right,               // 28 Ctrl-backslash
+    EditorAction::Left,                // 29 Ctrl-]
+    EditorAction::Beep,                // 30 Ctrl-^
+    EditorAction::Beep,                // 31 Ctrl-_
+};
 
 // The keys before which insert mode is switched off.
 bool EndsInsertMode(EditorAction action) {
@@ -140,8 +131,8 @@ EditorAction ClassifyKey(host::PcKey key) {
   if (key.character == 0 || (key.character == 0xE0 && key.scan != 0)) {
     return ClassifyExtended(key.scan);
   }
-  if (key.character >= 32) return EditorAction::Character;
-  return ClassifyControl(key.character);
+  if (key.character >= kControlActions.size()) return EditorAction::Character;
+  return kControlActions[key.character];
 }
 
 void Edit::Then(const Edit& later) {

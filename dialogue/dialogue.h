@@ -25,7 +25,6 @@ class Dialogue {
   explicit Dialogue(console::Console& console) : console_(console) {}
 
   [[noreturn]] void RunDialogue();
-  const DialogueState& State() const { return state_; }
 
  private:
   void RunPass();

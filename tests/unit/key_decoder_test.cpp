@@ -1,4 +1,4 @@
-#include "console/host/key_decoder.h"
+#include "console/host/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/pc_key_table.h"
+#include "console/host/terminal/pc_key_table.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 using namespace std::string_view_literals;
@@ -420,4 +420,4 @@ TEST(KeyDecoder, CursorReportNeedsRowAndColumn) {
 }
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/key_decoder.h"
-#include "console/host/pc_key_table.h"
+#include "console/host/terminal/key_decoder.h"
+#include "console/host/terminal/pc_key_table.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 constexpr std::uint8_t S = modifier::kShift;
@@ -298,4 +298,4 @@ TEST(KeyEventReport, TerminalAnswersAreTakenOnceAndAreNoKeys) {
 }
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

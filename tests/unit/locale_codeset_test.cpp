@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 TEST(LocaleCodeset, FromTheFirstVariableThatIsSet) {
@@ -35,4 +35,4 @@ TEST(LocaleCodeset, FromTheFirstVariableThatIsSet) {
 }
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -297,4 +297,4 @@ TEST(TerminalKeyboard, HeadlessHasNoKeysAndWaitsOnTheWakePipe) {
 }
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 char Lower(char c) {
@@ -34,4 +34,4 @@ bool EnvironmentLocaleIsUtf8() {
   return LocaleCodesetIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The locale's codeset is UTF-8: the codeset part ("en_US.UTF-8", "C.utf8") of the first of
 // LC_ALL, LC_CTYPE and LANG that is set and not empty (nullptr: not set). No setlocale: the
@@ -10,4 +10,4 @@ bool LocaleCodesetIsUtf8(const char* lcAll, const char* lcCtype, const char* lan
 // The same for the process's own environment.
 bool EnvironmentLocaleIsUtf8();
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -8,9 +8,8 @@
 extern "C" const char __ehdr_start  // NOLINT(bugprone-reserved-identifier)
     __attribute__((visibility("hidden")));
 
-namespace renfold::host {
-
-std::uintptr_t ModuleOffset(const void* codeAddress) {
+// The host's definition of the interface in code_location.h.
+std::uintptr_t renfold::host::ModuleOffset(const void* codeAddress) {
   const auto address = reinterpret_cast<std::uintptr_t>(codeAddress);
   Dl_info info{};
   if (dladdr(codeAddress, &info) != 0 && info.dli_fbase != nullptr) {
@@ -19,5 +18,3 @@ std::uintptr_t ModuleOffset(const void* codeAddress) {
   // A static program has no loader records: all of its code is one module.
   return address - reinterpret_cast<std::uintptr_t>(&__ehdr_start);
 }
-
-}  // namespace renfold::host

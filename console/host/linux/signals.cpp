@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 // Set once by InstallSignalHandlers before any handler can run; only read by the handlers.
@@ -36,14 +36,14 @@ TtySession* Terminal() noexcept {
 void GiveBackTerminal() noexcept {
   TtySession* tty = Terminal();
   if (tty == nullptr) return;
-  if (gTargets.restore != nullptr) gTargets.restore->WriteRestore(tty->fd());
+  if (gTargets.restore != nullptr) WriteAll(tty->fd(), gTargets.restore->Restore());
   tty->SuspendRawMode();
 }
 
 void TakeTerminalAgain() noexcept {
   TtySession* tty = Terminal();
   if (tty == nullptr || !tty->ReenterRawMode()) return;
-  if (gTargets.restore != nullptr) gTargets.restore->WriteResume(tty->fd());
+  if (gTargets.restore != nullptr) WriteAll(tty->fd(), gTargets.restore->Resume());
 }
 
 void SetDisposition(int signal, void (*handler)(int), int flags) noexcept {
@@ -115,13 +115,15 @@ void OnStopRequest(int signal) {
 void OnDivideError(int signal, siginfo_t* info, void* /*context*/) {
   // Sent by another process: no instruction of ours faulted, and the program may be anywhere
   // (inside the allocator, halfway through a write), so the error is posted for later.
-  if (info != nullptr && info->si_code <= 0 && gTargets.onSentDivideError != nullptr) {
+  DivideErrorHandler* handler = gTargets.divideError;
+  if (handler != nullptr && info != nullptr && info->si_code <= 0) {
     const ErrnoKeeper keep;
-    gTargets.onSentDivideError();
-    WakeTheProgram();
-    return;
+    if (handler->OnSent()) {
+      WakeTheProgram();
+      return;
+    }
   }
-  if (void (*handler)() = gTargets.onDivideError) handler();
+  if (handler != nullptr) handler->OnFault();
   OnEnd(signal);
 }
 
@@ -188,4 +190,4 @@ void RemoveSignalHandlers() {
   gInstalled.store(false);
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,10 +1,21 @@
 #pragma once
 
-#include "console/host/linux/terminal_restore_bytes.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/pc_key.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
+
+// Where the divide-error fault (SIGFPE) goes.
+class DivideErrorHandler {
+ public:
+  virtual ~DivideErrorHandler() = default;
+  // A real fault of the program's own code; does not return.
+  virtual void OnFault() = 0;
+  // A SIGFPE sent by another process: posts the error for the program to raise at its next
+  // step and returns true (async-signal-safe). False: handled like the fault itself.
+  virtual bool OnSent() noexcept { return false; }
+};
 
 // What the signal handlers act on. Every object must outlive the handlers (until
 // RemoveSignalHandlers).
@@ -12,18 +23,14 @@ struct SignalTargets {
   // The terminal whose mode is given back and re-entered; nullptr or headless: none.
   TtySession* tty = nullptr;
   // The bytes written to the terminal before a stop or an end, and after a stop.
-  const TerminalRestoreBytes* restore = nullptr;
-  // Sees the break key. It should hand the event to whatever watch the keyboard has at that
-  // moment, so that the break reaches the console exactly while its watch is installed.
+  const terminal::TerminalRestoreBytes* restore = nullptr;
+  // Sees the break key: the terminal keyboard, which hands it to the watch installed there.
   KeyWatch* watch = nullptr;
   // After the break key, one byte is written here to wake a blocked wait (-1: none).
   int wakeFd = -1;
-  // The divide-error fault; does not return. nullptr: SIGFPE ends the program like a crash.
-  void (*onDivideError)() = nullptr;
-  // A SIGFPE sent by another process: posts the error for the program to raise at its next
-  // step, and returns (async-signal-safe); wakeFd is written afterwards. nullptr: handled like
-  // the fault itself.
-  void (*onSentDivideError)() = nullptr;
+  // The divide-error fault; wakeFd is written after a posted one. nullptr: SIGFPE ends the
+  // program like a crash.
+  DivideErrorHandler* divideError = nullptr;
 };
 
 // Installs the handlers, once (a second call before RemoveSignalHandlers is refused: false):
@@ -35,8 +42,8 @@ struct SignalTargets {
 //   default.
 // - SIGTSTP: the terminal given back, then the process stops; SIGCONT: raw mode again and the
 //   program's terminal state back (resume bytes).
-// - SIGFPE: onDivideError for a real fault; onSentDivideError, then one byte to wakeFd, when
-//   another process sent it.
+// - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
+//   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).
 // Everything the handlers do is async-signal-safe.
 bool InstallSignalHandlers(const SignalTargets& targets);
@@ -47,4 +54,4 @@ void RemoveSignalHandlers();
 // The event that SIGINT hands to the watch.
 KeyEvent BreakKeyEvent() noexcept;
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 // Cursor position, keyboard flags, primary device attributes: answered in this order.
@@ -146,7 +146,7 @@ bool TerminalKeyboard::ReadOnce() {
     decoder_.Feed(std::string_view(buffer.data(), count));
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
-      escapeDeadline_ = Clock::now() + KeyDecoder::kEscapeTimeout;
+      escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
     } else {
       escapeDeadline_.reset();
     }
@@ -172,9 +172,14 @@ void TerminalKeyboard::ResolveEscapeWhenDue() {
   }
 }
 
+WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
+  KeyWatch* watch = watch_.load();
+  return watch != nullptr ? watch->Inspect(event) : WatchVerdict::PassOn;
+}
+
 void TerminalKeyboard::PassEventsOn() {
   for (const KeyEvent& event : decoder_.TakeEvents()) {
-    const WatchVerdict verdict = watch_ != nullptr ? watch_->Inspect(event) : WatchVerdict::PassOn;
+    const WatchVerdict verdict = Inspect(event);
     if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
       typeAhead_.push_back(event.key);
     }
@@ -196,4 +201,4 @@ void TerminalKeyboard::DrainWakePipe() {
   }
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <optional>
 
-#include "console/host/key_decoder.h"
 #include "console/host/keyboard.h"
+#include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
 // presses, which pass through the watch into the type-ahead.
@@ -16,7 +17,11 @@ namespace renfold::host {
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
 // by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
 // reports end of file or an error, no more input comes and waits block on the wake pipe alone.
-class TerminalKeyboard final : public Keyboard {
+//
+// The keyboard is also a watch itself, for key events that do not come from the terminal (the
+// break key that SIGINT stands for): it hands them to the watch installed at that moment, so
+// that they reach the console exactly while the console's watch is installed.
+class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
   explicit TerminalKeyboard(int ttyFd);
@@ -29,7 +34,9 @@ class TerminalKeyboard final : public Keyboard {
   // Writes the wake byte; safe in a signal handler, keeps errno.
   static void Wake(int wakeFd) noexcept;
 
-  void SetWatch(KeyWatch* watch) override { watch_ = watch; }
+  void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // Async-signal-safe.
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
   PcKey ReadKey() override;
   void WaitForInput() override;
@@ -88,11 +95,11 @@ class TerminalKeyboard final : public Keyboard {
   bool ended_;
   Fd wakeRead_;
   Fd wakeWrite_;
-  KeyDecoder decoder_;
+  terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
-  KeyWatch* watch_ = nullptr;
+  std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
   std::size_t lineModeBytes_ = 0;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,15 +1,26 @@
 #include "console/host/linux/terminal_video.h"
 
+#include <cstdlib>
 #include <utility>
 
-namespace renfold::host {
+#include "console/host/linux/locale_codeset.h"
+
+namespace renfold::host::linux_host {
 namespace {
+
+// The traits from this process's environment.
+terminal::TerminalTraits TerminalTraitsFromEnvironment() {
+  terminal::TerminalTraits traits;
+  traits.trueColour = terminal::ColourTermIsTrueColour(std::getenv("COLORTERM"));
+  traits.utf8 = EnvironmentLocaleIsUtf8();
+  return traits;
+}
 
 ScreenSize SizeAtStart(const TtySession& tty) {
   return tty.Size().value_or(ScreenSize{80, 25});
 }
 
-ByteSink TerminalSink(const TtySession& tty) {
+terminal::ByteSink TerminalSink(const TtySession& tty) {
   if (tty.Headless()) return {};
   const int fd = tty.fd();
   // A write error (a hung-up terminal) loses the output; the program goes on to its end.
@@ -21,7 +32,8 @@ ByteSink TerminalSink(const TtySession& tty) {
 TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor)
     : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment()) {}
 
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor, TerminalTraits traits)
+TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
+                             terminal::TerminalTraits traits)
     : tty_(tty),
       askCursor_(std::move(askCursor)),
       startSize_(SizeAtStart(tty)),
@@ -60,4 +72,4 @@ void TerminalVideo::Restore() {
   tty_.RestoreMode();
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

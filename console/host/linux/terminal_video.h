@@ -3,14 +3,14 @@
 #include <functional>
 #include <optional>
 
-#include "console/host/linux/screen_cells.h"
-#include "console/host/linux/terminal_restore_bytes.h"
-#include "console/host/linux/terminal_screen.h"
-#include "console/host/linux/terminal_style.h"
 #include "console/host/linux/tty_session.h"
+#include "console/host/terminal/screen_cells.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
+#include "console/host/terminal/terminal_screen.h"
+#include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // Asks the terminal where its cursor stands; nothing when it does not answer.
 using CursorQuery = std::function<std::optional<CellPos>()>;
@@ -22,7 +22,7 @@ class TerminalVideo final : public Video {
  public:
   // Colours and characters as the environment announces them (COLORTERM, the locale).
   TerminalVideo(TtySession& tty, CursorQuery askCursor);
-  TerminalVideo(TtySession& tty, CursorQuery askCursor, TerminalTraits traits);
+  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits);
 
   ScreenSize StartSize() override { return startSize_; }
   CellPos StartCursor() override;
@@ -42,9 +42,9 @@ class TerminalVideo final : public Video {
   // Also gives the terminal's input mode back (TtySession::RestoreMode).
   void Restore() override;
 
-  const ScreenCells& Cells() const { return screen_.Cells(); }
+  const terminal::ScreenCells& Cells() const { return screen_.Cells(); }
   // For the signal handlers; always describes the terminal as the last flush left it.
-  const TerminalRestoreBytes& RestoreBytes() const { return restoreBytes_; }
+  const terminal::TerminalRestoreBytes& RestoreBytes() const { return restoreBytes_; }
 
  private:
   void PublishRestoreBytes();
@@ -53,8 +53,8 @@ class TerminalVideo final : public Video {
   CursorQuery askCursor_;
   ScreenSize startSize_;
   std::optional<CellPos> startCursor_;
-  TerminalRestoreBytes restoreBytes_;
-  TerminalScreen screen_;
+  terminal::TerminalRestoreBytes restoreBytes_;
+  terminal::TerminalScreen screen_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
 // Flags 1|2|8|16 of the kitty keyboard protocol: disambiguated escape codes, event types (press,
@@ -156,4 +156,4 @@ bool WriteAll(int fd, std::string_view bytes) noexcept {
   return true;
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -9,7 +9,7 @@
 
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 
 // The controlling terminal, opened as /dev/tty: an open file description of our own, so flags
 // set on it never reach the shell's descriptors. Headless (fd() is -1) when the process has no
@@ -71,4 +71,4 @@ bool IsControllingTerminal(int fd);
 // Async-signal-safe.
 bool WriteAll(int fd, std::string_view bytes) noexcept;
 
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

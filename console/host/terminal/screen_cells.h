@@ -7,7 +7,7 @@
 
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // One character cell: a code page 437 byte and its attribute byte.
 struct Cell {
@@ -23,7 +23,6 @@ class ScreenCells {
   explicit ScreenCells(ScreenSize size);
 
   ScreenSize Size() const { return size_; }
-  bool Contains(int row, int column) const;
   const Cell& At(int row, int column) const;
   // The characters of a row, as code page 437 bytes.
   std::string RowText(int row) const;
@@ -42,4 +41,4 @@ class ScreenCells {
   std::vector<Cell> cells_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

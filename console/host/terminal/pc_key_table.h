@@ -4,7 +4,7 @@
 
 #include "console/host/pc_key.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // Shift-state bits. The values are those of the xterm modifier parameter minus one.
 namespace modifier {
@@ -75,4 +75,4 @@ constexpr PcKeyId PadDigit(int digit) {
 }
 }  // namespace keys
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -1,13 +1,11 @@
-#include "console/host/linux/terminal_style.h"
+#include "console/host/terminal/terminal_style.h"
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "console/host/cp437.h"
-#include "console/host/linux/locale_codeset.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 struct Rgb {
@@ -58,13 +56,6 @@ bool ColourTermIsTrueColour(const char* colorterm) {
   return value == "truecolor" || value == "24bit";
 }
 
-TerminalTraits TerminalTraitsFromEnvironment() {
-  TerminalTraits traits;
-  traits.trueColour = ColourTermIsTrueColour(std::getenv("COLORTERM"));
-  traits.utf8 = EnvironmentLocaleIsUtf8();
-  return traits;
-}
-
 void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
@@ -91,4 +82,4 @@ void AppendGlyph(std::string& out, std::uint8_t byte, bool utf8) {
   }
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

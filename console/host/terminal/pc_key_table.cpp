@@ -1,9 +1,9 @@
-#include "console/host/pc_key_table.h"
+#include "console/host/terminal/pc_key_table.h"
 
 #include <array>
 #include <string_view>
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 // What one key gives in each shift state, as the keyboard service's words: scan code in the high
@@ -241,4 +241,4 @@ TypedKey KeyForAscii(std::uint8_t byte) {
   return kAsciiKeys[byte & 0x7F];
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -2,11 +2,11 @@
 
 #include "console/console.h"
 
-namespace renfold::host {
+namespace renfold::app {
 
 // Builds the host services on the process's controlling terminal (raw input, the screen, the
 // signal handlers, the file system's drive letters) and runs the program on them. Does not
 // return: the program ends through the console's end.
-int RunProgram(int argc, char** argv, console::DialogueEntry runDialogue);
+[[noreturn]] void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue);
 
-}  // namespace renfold::host
+}  // namespace renfold::app

@@ -1,9 +1,9 @@
-#include "console/host/linux/terminal_screen.h"
+#include "console/host/terminal/terminal_screen.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";
@@ -243,4 +243,4 @@ void TerminalScreen::Restore() {
   Send();
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

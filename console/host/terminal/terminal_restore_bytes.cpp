@@ -1,10 +1,8 @@
-#include "console/host/linux/terminal_restore_bytes.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
 
 #include <algorithm>
 
-#include "console/host/linux/tty_session.h"
-
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 void TerminalRestoreBytes::Text::Assign(std::string_view text) noexcept {
   std::copy(text.begin(), text.end(), bytes.begin());
@@ -32,12 +30,4 @@ std::string_view TerminalRestoreBytes::Resume() const noexcept {
   return Active().resume.View();
 }
 
-void TerminalRestoreBytes::WriteRestore(int fd) const noexcept {
-  WriteAll(fd, Restore());
-}
-
-void TerminalRestoreBytes::WriteResume(int fd) const noexcept {
-  WriteAll(fd, Resume());
-}
-
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

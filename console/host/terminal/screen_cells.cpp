@@ -1,15 +1,11 @@
-#include "console/host/linux/screen_cells.h"
+#include "console/host/terminal/screen_cells.h"
 
 #include <algorithm>
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 ScreenCells::ScreenCells(ScreenSize size) {
   Reset(size);
-}
-
-bool ScreenCells::Contains(int row, int column) const {
-  return row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns;
 }
 
 std::size_t ScreenCells::Index(int row, int column) const {
@@ -56,4 +52,4 @@ void ScreenCells::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   std::fill(rowStart(bottom), rowStart(bottom + 1), Cell{' ', attribute});
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // What the terminal is told to expect: how colours and characters are sent.
 struct TerminalTraits {
@@ -14,13 +14,10 @@ struct TerminalTraits {
 // COLORTERM announces 24-bit colour.
 bool ColourTermIsTrueColour(const char* colorterm);
 
-// The traits from this process's environment.
-TerminalTraits TerminalTraitsFromEnvironment();
-
 // Appends the SGR sequence that selects an attribute byte's colours and blink, from a reset.
 void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour);
 
 // Appends how a code page 437 byte is shown.
 void AppendGlyph(std::string& out, std::uint8_t byte, bool utf8);
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

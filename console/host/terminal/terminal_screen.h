@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/linux/screen_cells.h"
-#include "console/host/linux/terminal_style.h"
+#include "console/host/terminal/screen_cells.h"
+#include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // Receives the terminal bytes of one flush, in one piece.
 using ByteSink = std::function<void(std::string_view bytes)>;
@@ -91,4 +91,4 @@ class TerminalScreen {
   bool plain_ = false;  // in the plain state, and nothing sent since
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/host/pc_key.h"
-#include "console/host/pc_key_table.h"
+#include "console/host/terminal/pc_key_table.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // Terminals that report key events in full (the kitty keyboard protocol: CSI code ; mods:event ;
 // text u) name a key by a number: the Unicode code point of its unshifted character, or a number
@@ -39,4 +39,4 @@ bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& 
 // The events for a PC key named otherwise (the letter and '~' forms of cursor and function keys).
 void AppendPcKey(std::vector<KeyEvent>& out, PcKeyId key, const KeyReport& report);
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

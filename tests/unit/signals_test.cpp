@@ -1,62 +1,33 @@
-// The controlling-terminal session and the signal handlers. Whatever installs handlers or takes a
-// controlling terminal runs in a child process, so the test process keeps its own.
+// The signal handlers, each installed in a child process.
+#include "console/host/linux/signals.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <iterator>
 #include <string>
 
-#include "console/host/linux/signals.h"
-#include "console/host/linux/terminal_restore_bytes.h"
 #include "console/host/linux/tty_session.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
+#include "tests/unit/child_process.h"
 #include "tests/unit/pty_pair.h"
 
-namespace renfold::host {
+namespace renfold::host::linux_host {
 namespace {
 
+using terminal::TerminalRestoreBytes;
+using tests::Canonical;
+using tests::InChild;
 using tests::PtyPair;
+using tests::TakeAsControllingTerminal;
+using tests::WrittenSoFar;
 
 constexpr const char* kGiveBack = "<give back>";
 constexpr const char* kResume = "<resume>";
-
-// Runs body in a child process; returns the child's wait status.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
-
-// In a child: a new session whose controlling terminal is the pseudo-terminal's slave.
-int TakeAsControllingTerminal(const std::string& slaveName) {
-  if (::setsid() < 0) return -1;
-  const int fd = ::open(slaveName.c_str(), O_RDWR);
-  if (fd >= 0) ::ioctl(fd, TIOCSCTTY, 0);
-  return fd;
-}
-
-bool Canonical(int fd) {
-  termios mode{};
-  ::tcgetattr(fd, &mode);
-  return (mode.c_lflag & ICANON) != 0;
-}
-
-// Everything the program side wrote, up to a marker the test writes itself at the end.
-std::string WrittenSoFar(const PtyPair& pty) {
-  WriteAll(pty.slave(), "#end");
-  std::string got = pty.ReadUntil("#end");
-  return got.substr(0, got.find("#end"));
-}
 
 class RecordingWatch final : public KeyWatch {
  public:
@@ -68,162 +39,6 @@ class RecordingWatch final : public KeyWatch {
   std::atomic<int> events{0};
   KeyEvent last{};
 };
-
-// ---------------------------------------------------------------------------------------------
-// TtySession.
-
-TEST(TtySession, RawModeLeavesOutputProcessingAndRestoreGivesTheModeBack) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  const termios before = pty.SlaveMode();
-  TtySession tty(::dup(pty.slave()));
-  ASSERT_TRUE(tty.EnterRawMode());
-
-  const termios raw = pty.SlaveMode();
-  for (tcflag_t flag : {ICANON, ECHO, ISIG, IEXTEN}) EXPECT_EQ(raw.c_lflag & flag, 0u) << flag;
-  for (tcflag_t flag : {IXON, ICRNL}) EXPECT_EQ(raw.c_iflag & flag, 0u) << flag;
-  EXPECT_EQ(raw.c_cc[VMIN], 1);
-  EXPECT_EQ(raw.c_cc[VTIME], 0);
-  EXPECT_EQ(raw.c_oflag, before.c_oflag);
-  EXPECT_EQ(raw.c_cflag, before.c_cflag);
-
-  tty.RestoreMode();
-  const termios after = pty.SlaveMode();
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-}
-
-TEST(TtySession, ReentersRawModeOnlyWhileItIsWanted) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  TtySession tty(::dup(pty.slave()));
-  EXPECT_FALSE(tty.ReenterRawMode());  // not entered yet
-  EXPECT_TRUE(Canonical(pty.slave()));
-
-  ASSERT_TRUE(tty.EnterRawMode());
-  tty.SuspendRawMode();
-  EXPECT_TRUE(Canonical(pty.slave()));
-  EXPECT_TRUE(tty.ReenterRawMode());
-  EXPECT_FALSE(Canonical(pty.slave()));
-
-  tty.RestoreMode();
-  EXPECT_FALSE(tty.ReenterRawMode());
-  EXPECT_TRUE(Canonical(pty.slave()));
-}
-
-TEST(TtySession, TypeAheadSurvivesEnteringRawMode) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  WriteAll(pty.master(), "ab");
-  ASSERT_EQ(pty.ReadUntil("ab"), "ab");  // the echo: the line discipline holds the keys
-  TtySession tty(::dup(pty.slave()));
-  ASSERT_TRUE(tty.EnterRawMode());
-  EXPECT_EQ(PtyPair::ReadFrom(tty.fd(), "ab"), "ab");
-}
-
-TEST(TtySession, DestructionGivesTheModeBack) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  {
-    TtySession tty(::dup(pty.slave()));
-    ASSERT_TRUE(tty.EnterRawMode());
-    EXPECT_FALSE(Canonical(pty.slave()));
-  }
-  EXPECT_TRUE(Canonical(pty.slave()));
-}
-
-TEST(TtySession, SizeFromTheTerminal) {
-  PtyPair pty(132, 43);
-  ASSERT_TRUE(pty.Ok());
-  TtySession tty(::dup(pty.slave()));
-  EXPECT_EQ(tty.Size(), (ScreenSize{132, 43}));
-  pty.SetSize(0, 0);
-  EXPECT_EQ(tty.Size(), std::nullopt);  // a terminal that does not know its size
-}
-
-TEST(TtySession, HeadlessHasNoModeAndNoSize) {
-  TtySession tty(-1);
-  EXPECT_TRUE(tty.Headless());
-  EXPECT_FALSE(tty.EnterRawMode());
-  EXPECT_FALSE(tty.ReenterRawMode());
-  EXPECT_EQ(tty.Size(), std::nullopt);
-  tty.RestoreMode();
-}
-
-TEST(TtySession, OpensTheControllingTerminalOrIsHeadless) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  const int status = InChild([&] {
-    if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
-    TtySession tty;
-    if (tty.Headless()) return 11;
-    if (!IsControllingTerminal(tty.fd())) return 12;
-    if ((::fcntl(tty.fd(), F_GETFD) & FD_CLOEXEC) == 0) return 13;
-    WriteAll(tty.fd(), "via /dev/tty");
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(WrittenSoFar(pty), "via /dev/tty");
-
-  const int noTerminal = InChild([] {
-    ::setsid();  // a new session has no controlling terminal
-    TtySession tty;
-    return tty.Headless() ? 0 : 1;
-  });
-  EXPECT_EQ(WEXITSTATUS(noTerminal), 0);
-}
-
-TEST(IsControllingTerminal, OnlyTheControllingTerminalsDevice) {
-  PtyPair ours;
-  PtyPair other;
-  ASSERT_TRUE(ours.Ok() && other.Ok());
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  EXPECT_FALSE(IsControllingTerminal(pipeFds[0]));
-  const int status = InChild([&] {
-    const int fd = TakeAsControllingTerminal(ours.SlaveName());
-    if (fd < 0) return 10;
-    if (!IsControllingTerminal(fd)) return 11;
-    if (!IsControllingTerminal(ours.slave())) return 12;  // another descriptor, same device
-    if (IsControllingTerminal(other.slave())) return 13;
-    if (IsControllingTerminal(pipeFds[1])) return 14;
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
-}
-
-TEST(WriteAll, WritesEverythingOrReportsTheError) {
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  EXPECT_TRUE(WriteAll(pipeFds[1], "hello"));
-  EXPECT_EQ(PtyPair::ReadFrom(pipeFds[0], "hello"), "hello");
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
-  EXPECT_FALSE(WriteAll(pipeFds[1], "x"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// TerminalRestoreBytes.
-
-TEST(TerminalRestoreBytes, KeepsTheLastPairThatFits) {
-  TerminalRestoreBytes bytes;
-  EXPECT_EQ(bytes.Restore(), "");
-  EXPECT_TRUE(bytes.Set("one", "two"));
-  EXPECT_TRUE(bytes.Set("three", "four"));
-  EXPECT_EQ(bytes.Restore(), "three");
-  EXPECT_EQ(bytes.Resume(), "four");
-  EXPECT_FALSE(bytes.Set(std::string(TerminalRestoreBytes::kCapacity + 1, 'x'), ""));
-  EXPECT_EQ(bytes.Restore(), "three");
-  EXPECT_TRUE(bytes.Set(std::string(TerminalRestoreBytes::kCapacity, 'x'), ""));
-  EXPECT_EQ(bytes.Restore().size(), TerminalRestoreBytes::kCapacity);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Signals.
 
 // In a child: the terminal in raw mode with the handlers installed.
 struct HandledTerminal {
@@ -286,10 +101,27 @@ TEST(Signals, InterruptIsTheBreakKeyAndWakesTheKeyboard) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Ends the process with a status of its own on the fault; posts the sent ones when told to.
+class ExitingDivideError final : public DivideErrorHandler {
+ public:
+  explicit ExitingDivideError(int status, bool posts = false) : status_(status), posts_(posts) {}
+  void OnFault() override { ::_exit(status_); }
+  bool OnSent() noexcept override {
+    if (posts_) posted.fetch_add(1);
+    return posts_;
+  }
+  std::atomic<int> posted{0};
+
+ private:
+  int status_;
+  bool posts_;
+};
+
 TEST(Signals, DivideErrorCallsTheHandler) {
   const int called = InChild([] {
+    ExitingDivideError handler(42);
     SignalTargets targets;
-    targets.onDivideError = [] { ::_exit(42); };
+    targets.divideError = &handler;
     if (!InstallSignalHandlers(targets)) return 10;
     ::raise(SIGFPE);
     return 11;
@@ -312,12 +144,11 @@ TEST(Signals, SentDivideErrorIsPostedAndTheWaitWoken) {
     if (::pipe(wake) != 0) return 10;
     SignalTargets targets;
     targets.wakeFd = wake[1];
-    targets.onDivideError = [] { ::_exit(40); };  // must not be called for a sent signal
-    static std::atomic<int> posted{0};
-    targets.onSentDivideError = [] { posted.fetch_add(1); };
+    ExitingDivideError handler(40, true);  // the fault must not be called for a sent signal
+    targets.divideError = &handler;
     if (!InstallSignalHandlers(targets)) return 11;
     ::kill(::getpid(), SIGFPE);
-    if (posted.load() != 1) return 12;
+    if (handler.posted.load() != 1) return 12;
     char woken = 0;
     if (::read(wake[0], &woken, 1) != 1) return 13;
     return 0;  // the program goes on and raises the error at its next step
@@ -419,4 +250,4 @@ TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
 }
 
 }  // namespace
-}  // namespace renfold::host
+}  // namespace renfold::host::linux_host

@@ -1,10 +1,10 @@
-#include "console/host/key_event_report.h"
+#include "console/host/terminal/key_event_report.h"
 
 #include <optional>
 
 #include "console/host/cp437.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 // How a numbered key becomes PC key events.
@@ -224,4 +224,4 @@ bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& 
   return true;
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

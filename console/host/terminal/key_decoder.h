@@ -11,7 +11,7 @@
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // Turns the bytes a terminal sends for its keys into PC key events. Most terminals report presses
 // only; terminals that report key events in full (CSI code ; mods:event ; text u, and the letter
@@ -111,4 +111,4 @@ class KeyDecoder {
   std::vector<KeyEvent> events_;
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

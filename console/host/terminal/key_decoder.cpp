@@ -1,13 +1,13 @@
-#include "console/host/key_decoder.h"
+#include "console/host/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "console/host/cp437.h"
-#include "console/host/key_event_report.h"
-#include "console/host/pc_key_table.h"
+#include "console/host/terminal/key_event_report.h"
+#include "console/host/terminal/pc_key_table.h"
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 namespace {
 
 using modifier::kAlt;
@@ -533,4 +533,4 @@ void KeyDecoder::EmitPrefixEsc() {
   if (std::exchange(escPrefix_, false)) EmitTyped(kEscByte, 0);
 }
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace renfold::host {
+namespace renfold::host::terminal {
 
 // The byte strings that signal handlers write to the terminal: one that gives the terminal back
 // (before a stop or the end), one that puts the program's terminal state back after a stop.
@@ -20,8 +20,6 @@ class TerminalRestoreBytes {
   bool Set(std::string_view restore, std::string_view resume);
 
   // Async-signal-safe.
-  void WriteRestore(int fd) const noexcept;
-  void WriteResume(int fd) const noexcept;
   std::string_view Restore() const noexcept;
   std::string_view Resume() const noexcept;
 
@@ -44,4 +42,4 @@ class TerminalRestoreBytes {
   static_assert(std::atomic<unsigned>::is_always_lock_free);
 };
 
-}  // namespace renfold::host
+}  // namespace renfold::host::terminal

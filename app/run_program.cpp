@@ -1,0 +1,65 @@
+#include "app/run_program.h"
+
+#include <chrono>
+#include <optional>
+
+#include "console/error_texts.h"
+#include "console/host/linux/linux_dos.h"
+#include "console/host/linux/signals.h"
+#include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/terminal_video.h"
+#include "console/host/linux/tty_session.h"
+
+namespace renfold::app {
+namespace {
+
+using host::linux_host::DivideErrorHandler;
+using host::linux_host::InstallSignalHandlers;
+using host::linux_host::LinuxDos;
+using host::linux_host::TerminalKeyboard;
+using host::linux_host::TerminalVideo;
+using host::linux_host::TtySession;
+
+constexpr std::chrono::milliseconds kCursorAnswerWait{200};
+
+// The divide-error fault goes to the console as the error it stands for.
+class DivideErrorReport final : public DivideErrorHandler {
+ public:
+  explicit DivideErrorReport(console::Console& console) : console_(console) {}
+  void OnFault() override { console_.ReportFault(console::error::kDivisionByZero); }
+  bool OnSent() noexcept override {
+    console_.PostFault(console::error::kDivisionByZero);
+    return true;
+  }
+
+ private:
+  console::Console& console_;
+};
+
+}  // namespace
+
+void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
+  TtySession tty;
+  tty.EnterRawMode();
+  TerminalKeyboard keyboard(tty.fd());
+  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
+  std::optional<host::CellPos> startCursor;
+  TerminalVideo video(tty, [&startCursor] { return startCursor; });
+  // Every end gives the terminal's mode back, also the ends that never used the screen.
+  LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
+  console::Console console(video, keyboard, dos);
+  DivideErrorReport divideError(console);
+  // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
+  InstallSignalHandlers({&tty, &video.RestoreBytes(), &keyboard, keyboard.WakeFd(), &divideError});
+  // Asked once the handlers are in place, so that every way out takes back what the answers
+  // switch on.
+  const TerminalKeyboard::Answers answers = keyboard.AskTerminal(kCursorAnswerWait);
+  startCursor = answers.cursor;
+  if (answers.keyEventReports) {
+    tty.PushKeyEventReports();
+    keyboard.ExpectFullKeyReports();
+  }
+  console.StartProgram(runDialogue);
+}
+
+}  // namespace renfold::app

@@ -1,0 +1,182 @@
+// The rename and the lookups before it, with their system calls made to fail: every failure
+// shows the recovery message once, leaves the tree as it was and asks for the old path again,
+// and the next attempt renames; where the file system refuses the no-replace rename the
+// fallback renames, and its own failures change nothing either.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dialogue_rows.h"
+#include "file_tree.h"
+#include "injected_run.h"
+#include "program_support.h"
+#include "pty_terminal.h"
+#include "screen_expectation.h"
+#include "strace_launch.h"
+
+namespace renfold::e2e {
+namespace {
+
+enum class Entry { Folder, File };
+
+struct RenameFaultCase {
+  const char* name;
+  Entry entry;
+  std::vector<Injection> injections;  // counted among the calls on the folder games
+  bool firstAttemptRenames;
+  std::vector<std::string> tampered;  // patterns of the calls that must have been made to fail
+};
+
+void PrintTo(const RenameFaultCase& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+Injection Fails(const char* call, const std::string& error, const char* when = "1") {
+  return {call, "error=" + error, when};
+}
+
+// The no-replace rename refused on every call, as by a file system without the flag.
+const Injection kNoReplaceRefused = Fails("renameat2", "ENOSYS", "");
+
+std::string RenameOfCards(const std::string& error) {
+  return R"(^renameat2\(\d+, "cards", \d+, "SOLITAIR.E", RENAME_NOREPLACE\)\s+= -1 )" + error;
+}
+
+RenameFaultCase RenameFails(const char* name, const char* error) {
+  return {name, Entry::Folder, {Fails("renameat2", error)}, false, {RenameOfCards(error)}};
+}
+
+const RenameFaultCase kCases[] = {
+    RenameFails("RenameEIO", "EIO"),
+    RenameFails("RenameEROFS", "EROFS"),
+    RenameFails("RenameENOSPC", "ENOSPC"),
+    RenameFails("RenameEXDEV", "EXDEV"),
+    RenameFails("RenameEPERM", "EPERM"),
+    RenameFails("RenameEBUSY", "EBUSY"),
+    RenameFails("RenameENOTEMPTY", "ENOTEMPTY"),
+    RenameFails("RenameEEXIST", "EEXIST"),
+    RenameFails("RenameEACCES", "EACCES"),
+    // The fallback: a folder over a placeholder folder of its own, a file by a hard link.
+    {"NoReplaceUnknownFolderMovesOverPlaceholder",
+     Entry::Folder,
+     {kNoReplaceRefused},
+     true,
+     {RenameOfCards("ENOSYS")}},
+    {"NoReplaceInvalidFolderMovesOverPlaceholder",
+     Entry::Folder,
+     {Fails("renameat2", "EINVAL", "")},
+     true,
+     {RenameOfCards("EINVAL")}},
+    {"NoReplaceUnknownFileMovesByLink",
+     Entry::File,
+     {kNoReplaceRefused},
+     true,
+     {R"(^renameat2\(\d+, "notes.txt", \d+, "MEMO.TXT", RENAME_NOREPLACE\)\s+= -1 ENOSYS)"}},
+    {"NoReplaceUnknownPlaceholderFails",
+     Entry::Folder,
+     {kNoReplaceRefused, Fails("mkdirat", "EIO")},
+     false,
+     {R"(^mkdirat\(\d+, "SOLITAIR.E", 0700\)\s+= -1 EIO)"}},
+    {"NoReplaceUnknownPlaceholderNameTaken",
+     Entry::Folder,
+     {kNoReplaceRefused, Fails("mkdirat", "EEXIST")},
+     false,
+     {R"(^mkdirat\(\d+, "SOLITAIR.E", 0700\)\s+= -1 EEXIST)"}},
+    {"NoReplaceUnknownMoveOverPlaceholderFails",
+     Entry::Folder,
+     {kNoReplaceRefused, Fails("renameat", "EIO")},
+     false,
+     {R"(^renameat\(\d+, "cards", \d+, "SOLITAIR.E"\)\s+= -1 EIO)"}},
+    {"NoReplaceUnknownLinkFails",
+     Entry::File,
+     {kNoReplaceRefused, Fails("linkat", "EPERM")},
+     false,
+     {R"(^linkat\(\d+, "notes.txt", \d+, "MEMO.TXT", 0\)\s+= -1 EPERM)"}},
+    {"NoReplaceUnknownUnlinkOfOldNameFails",
+     Entry::File,
+     {kNoReplaceRefused, Fails("unlinkat", "EBUSY")},
+     false,
+     {R"(^unlinkat\(\d+, "notes.txt", 0\)\s+= -1 EBUSY)"}},
+    // The lookups: the exact name's stat, then the listing of the folder (its opening, its
+    // descriptor's stat, its reading).
+    {"LookupNameStatEIO",
+     Entry::Folder,
+     {Fails("newfstatat", "EIO")},
+     false,
+     {R"(^newfstatat\(\d+, "CARDS", .*\)\s+= -1 EIO)"}},
+    {"LookupListingOpenEIO",
+     Entry::Folder,
+     {Fails("openat", "EIO")},
+     false,
+     {R"(^openat\(\d+, "\.", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\)\s+= -1 EIO)"}},
+    {"LookupListingOpenEACCES",
+     Entry::Folder,
+     {Fails("openat", "EACCES")},
+     false,
+     {R"(^openat\(\d+, "\.", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\)\s+= -1 EACCES)"}},
+    {"LookupListingStatEIO",
+     Entry::Folder,
+     {Fails("newfstatat", "EIO", "2")},
+     false,
+     {R"(^newfstatat\(\d+, "", .*AT_EMPTY_PATH\)\s+= -1 EIO)"}},
+    {"LookupListingReadEIO",
+     Entry::Folder,
+     {Fails("getdents64", "EIO")},
+     false,
+     {R"(^getdents64\(\d+, .*\)\s+= -1 EIO)"}},
+};
+
+class RenameFaultTest
+    : public InjectedRunTest,
+      public testing::TestWithParam<std::tuple<std::string_view, RenameFaultCase>> {
+ protected:
+  const RenameFaultCase& Case() const { return std::get<1>(GetParam()); }
+  bool IsFolder() const { return Case().entry == Entry::Folder; }
+  std::string OldPath() const { return IsFolder() ? "c:\\games\\cards" : "c:\\games\\notes.txt"; }
+  std::string NewPath() const {
+    return IsFolder() ? "c:\\games\\solitaire" : "c:\\games\\memo.txt";
+  }
+  std::vector<std::string> TreeRenamed() const {
+    return IsFolder() ? WithEntryRenamed(TreeBefore(), "games/cards", "games/SOLITAIR.E")
+                      : WithEntryRenamed(TreeBefore(), "games/notes.txt", "games/MEMO.TXT");
+  }
+
+  PtyTerminal terminal_;
+};
+
+TEST_P(RenameFaultTest, AFailureChangesNothingAndTheNextAttemptRenames) {
+  ASSERT_NO_FATAL_FAILURE(
+      StartUnderStrace(terminal_, std::get<0>(GetParam()), {Case().injections, {Games()}}));
+  ASSERT_TRUE(AnswerAttempt(terminal_, OldPath(), NewPath()));
+  if (!Case().firstAttemptRenames) {
+    ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+    EXPECT_TRUE(RowsAre(terminal_, 1,
+                        Join({BannerRows(),
+                              OldPathQuestionRows(OldPath()),
+                              AttemptRows(OldPath(), NewPath()),
+                              {Row(std::string(kRecovery), kBrightWhite)},
+                              OldPathQuestionRows()}),
+                        ColourMode::Ansi16, true));
+    EXPECT_EQ(TreeOf(Tree()), TreeBefore());
+    ASSERT_TRUE(AnswerAttempt(terminal_, OldPath(), NewPath()));
+  }
+  ASSERT_TRUE(terminal_.WaitForExit(kTracedWait));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+  EXPECT_EQ(terminal_.Cursor().column, 1);
+  EXPECT_TRUE(RowsAre(terminal_, terminal_.Cursor().row - 2,
+                      {Row(std::string(kConfirmFinal) + "y", kLightRed),
+                       Row(Shown(OldPath()) + " renamed " + Shown(NewPath()), kMagenta)},
+                      ColourMode::Ansi16, true));
+  EXPECT_EQ(TreeOf(Tree()), TreeRenamed());
+  EXPECT_TRUE(TerminalGivenBack(terminal_));
+  EXPECT_TRUE(InjectedInto(TraceFile(), Case().tampered));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RenameFaultTest,
+                         testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
+                         ProgramAndCaseName());
+
+}  // namespace
+}  // namespace renfold::e2e

@@ -1,0 +1,351 @@
+#include "console/host/terminal/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/terminal_sequences.h"
+
+namespace renfold::host::terminal {
+namespace {
+
+using tests::Cup;
+using tests::Sgr;
+
+const std::string kEsc = "\x1b";
+
+std::string Blanks(int count) {
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen as terminal sequences.
+
+class TerminalScreenTest : public ::testing::Test {
+ protected:
+  TerminalScreen Make(ScreenSize terminal = {80, 25}, TerminalTraits traits = {false, true}) {
+    return TerminalScreen(terminal, traits,
+                          [this](std::string_view bytes) { writes.emplace_back(bytes); });
+  }
+
+  // Flushes and returns what the flush wrote.
+  std::string Flushed(TerminalScreen& screen) {
+    writes.clear();
+    screen.Flush();
+    std::string all;
+    for (const std::string& w : writes) all += w;
+    return all;
+  }
+
+  // Brings the screen past its first output, with light grey on black in force.
+  void Start(TerminalScreen& screen) {
+    screen.WriteCells({25, 80}, " ", 7);
+    Flushed(screen);
+  }
+
+  std::vector<std::string> writes;
+};
+
+TEST_F(TerminalScreenTest, FirstOutputTurnsAutowrapOffAndHidesTheCursor) {
+  TerminalScreen screen = Make();
+  screen.WriteCells({3, 5}, "Hi", 7);
+  EXPECT_EQ(Flushed(screen), "\x1b[?7l\x1b[?25l" + Cup(3, 5) + Sgr(7) + "Hi");
+  screen.WriteCells({3, 7}, "!", 7);
+  EXPECT_EQ(Flushed(screen), "!");  // no repeated modes, no repositioning, no SGR
+}
+
+TEST_F(TerminalScreenTest, NothingIsSentBeforeTheFirstOperation) {
+  TerminalScreen screen = Make();
+  EXPECT_EQ(Flushed(screen), "");
+  EXPECT_TRUE(writes.empty());
+  EXPECT_EQ(screen.RestoreSequence(), "");
+  EXPECT_EQ(screen.ResumeSequence(), "");
+  screen.Restore();
+  EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(TerminalScreenTest, SgrOnlyWhenTheAttributeChanges) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.WriteCells({1, 1}, "ab", 7);
+  screen.WriteCells({1, 3}, "cd", 7);
+  screen.WriteCells({1, 5}, "e", 0x1E);
+  screen.WriteCells({1, 6}, "f", 0x1E);
+  screen.WriteCells({1, 7}, "g", 7);
+  EXPECT_EQ(Flushed(screen), Cup(1, 1) + "abcd" + Sgr(0x1E) + "ef" + Sgr(7) + "g");
+}
+
+TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
+  TerminalScreen utf8 = Make({80, 25}, {false, true});
+  Start(utf8);
+  utf8.WriteCells({2, 1},
+                  "\x01\xC4\xDB"
+                  "a",
+                  7);
+  EXPECT_EQ(Flushed(utf8), Cup(2, 1) + "\u263A\u2500\u2588a");
+
+  TerminalScreen ascii = Make({80, 25}, {false, false});
+  Start(ascii);
+  ascii.WriteCells({2, 1},
+                   "\x01\xC4\xDB"
+                   "a",
+                   7);
+  EXPECT_EQ(Flushed(ascii), Cup(2, 1) + "???a");
+  EXPECT_EQ(ascii.Cells().At(2, 2).character, 0xC4);  // the copy keeps the byte itself
+}
+
+TEST_F(TerminalScreenTest, TrueColourTraitSendsPaletteColours) {
+  TerminalScreen screen = Make({80, 25}, {true, true});
+  screen.WriteCells({1, 1}, "x", 0x4E);
+  EXPECT_NE(Flushed(screen).find("\x1b[0;38;2;255;255;85;48;2;170;0;0mx"), std::string::npos);
+}
+
+TEST_F(TerminalScreenTest, ScrollUsesTheRegionAndDrawsTheNewRowExplicitly) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.WriteCells({2, 1}, "second", 7);
+  screen.WriteCells({25, 1}, "1Help", 0x70);
+  Flushed(screen);
+
+  screen.ScrollUp(1, 24, 0x1F);
+  EXPECT_EQ(Flushed(screen), "\x1b[1;24r" + Cup(24, 1) + kEsc + "D" + Sgr(0x1F) + Blanks(80));
+  // The region is set already; the colours are in force.
+  screen.ScrollUp(1, 24, 0x1F);
+  EXPECT_EQ(Flushed(screen), Cup(24, 1) + kEsc + "D" + Blanks(80));
+
+  const ScreenCells& cells = screen.Cells();
+  EXPECT_EQ(cells.RowText(23), Blanks(80));
+  EXPECT_EQ(cells.At(24, 1), (Cell{' ', 0x1F}));
+  EXPECT_EQ(cells.At(23, 80), (Cell{' ', 0x1F}));
+  EXPECT_EQ(cells.RowText(25).substr(0, 5), "1Help");  // the bottom row never moves
+  screen.ScrollUp(1, 24, 7);
+  EXPECT_EQ(screen.Cells().RowText(1), Blanks(80));
+}
+
+TEST_F(TerminalScreenTest, ScrolledTextMovesUpInTheCellCopy) {
+  TerminalScreen screen = Make();
+  screen.WriteCells({2, 1}, "second", 0x0E);
+  screen.WriteCells({3, 1}, "third", 7);
+  screen.ScrollUp(1, 24, 7);
+  EXPECT_EQ(screen.Cells().RowText(1).substr(0, 6), "second");
+  EXPECT_EQ(screen.Cells().At(1, 1).attribute, 0x0E);
+  EXPECT_EQ(screen.Cells().RowText(2).substr(0, 5), "third");
+}
+
+TEST_F(TerminalScreenTest, ModeSwitchClearsAndDrawsTheScreenFromTheTopLeftCorner) {
+  TerminalScreen screen = Make({60, 20});
+  screen.SetTextMode({80, 25});
+  std::string expected = "\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + Sgr(7) + Blanks(60);
+  for (int row = 2; row <= 20; ++row) expected += Cup(row, 1) + Blanks(60);
+  EXPECT_EQ(Flushed(screen), expected);
+  EXPECT_EQ(screen.Cells().Size(), (ScreenSize{80, 25}));
+  EXPECT_EQ(screen.Cells().At(25, 80), (Cell{' ', 7}));
+}
+
+TEST_F(TerminalScreenTest, ModeSwitchForgetsWhatWasWritten) {
+  TerminalScreen screen = Make({40, 25});
+  screen.WriteCells({1, 1}, "old", 0x1F);
+  screen.SetTextMode({40, 25});
+  EXPECT_EQ(screen.Cells().RowText(1), Blanks(40));
+  EXPECT_EQ(screen.Cells().At(1, 1).attribute, 7);
+}
+
+TEST_F(TerminalScreenTest, CellsOutsideASmallerTerminalAreKeptButNotDrawn) {
+  TerminalScreen screen = Make({60, 20});
+  screen.SetTextMode({80, 25});
+  Flushed(screen);
+
+  screen.WriteCells({10, 55}, "0123456789", 7);
+  EXPECT_EQ(Flushed(screen), Cup(10, 55) + "012345");
+  screen.WriteCells({22, 1}, "zzz", 7);
+  screen.WriteCells({5, 61}, "yyy", 7);
+  EXPECT_EQ(Flushed(screen), "");
+  EXPECT_EQ(screen.Cells().RowText(10).substr(54, 10), "0123456789");
+  EXPECT_EQ(screen.Cells().RowText(22).substr(0, 3), "zzz");
+
+  // A placement beyond the terminal stays on it.
+  screen.PlaceCursor({24, 70});
+  EXPECT_EQ(Flushed(screen), Cup(20, 60));
+}
+
+TEST_F(TerminalScreenTest, ScrollOnASmallerTerminalBringsTheHiddenRowIntoView) {
+  TerminalScreen screen = Make({80, 20});
+  screen.SetTextMode({80, 25});
+  screen.WriteCells({21, 1}, "row 21", 0x0A);
+  Flushed(screen);
+
+  screen.ScrollUp(1, 24, 7);
+  EXPECT_EQ(Flushed(screen),
+            "\x1b[1;20r" + Cup(20, 1) + kEsc + "D" + Sgr(0x0A) + "row 21" + Sgr(7) + Blanks(74));
+}
+
+TEST_F(TerminalScreenTest, ScrollOfARegionOutsideTheTerminalDrawsNothing) {
+  TerminalScreen screen = Make({80, 10});
+  screen.SetTextMode({80, 25});
+  Flushed(screen);
+  screen.ScrollUp(12, 24, 7);
+  EXPECT_EQ(Flushed(screen), "");
+}
+
+TEST_F(TerminalScreenTest, CursorShapeAndVisibilityOnlyOnChange) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  struct Step {
+    std::optional<CursorShape> show;  // nothing: hide
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {CursorShape::Underline, "\x1b[3 q\x1b[?25h"},
+      {CursorShape::Underline, ""},
+      {CursorShape::HalfBlock, "\x1b[1 q"},
+      {std::nullopt, "\x1b[?25l"},
+      {std::nullopt, ""},
+      {CursorShape::HalfBlock, "\x1b[?25h"},
+      {CursorShape::Underline, "\x1b[3 q"},
+  };
+  for (const Step& step : steps) {
+    if (step.show) {
+      screen.ShowCursor(*step.show);
+    } else {
+      screen.HideCursor();
+    }
+    EXPECT_EQ(Flushed(screen), step.bytes);
+  }
+}
+
+TEST_F(TerminalScreenTest, OnlyTheLastPlacementBeforeAFlushIsSent) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.PlaceCursor({5, 5});
+  screen.PlaceCursor({6, 6});
+  EXPECT_EQ(Flushed(screen), Cup(6, 6));
+  EXPECT_EQ(Flushed(screen), "");
+
+  // The terminal's cursor already stands where the placement wants it after a write.
+  screen.WriteCells({6, 6}, "x", 7);
+  screen.PlaceCursor({6, 7});
+  EXPECT_EQ(Flushed(screen), "x");
+
+  // A write elsewhere moves the terminal's cursor; the placement puts it back.
+  screen.WriteCells({1, 1}, "y", 7);
+  EXPECT_EQ(Flushed(screen), Cup(1, 1) + "y" + Cup(6, 7));
+}
+
+TEST_F(TerminalScreenTest, OneWritePerFlush) {
+  TerminalScreen screen = Make();
+  for (int column = 1; column <= 80; ++column) {
+    screen.WriteCells({1, column}, "x", static_cast<std::uint8_t>(column));
+  }
+  screen.ScrollUp(1, 24, 7);
+  screen.Beep();
+  screen.ShowCursor(CursorShape::Underline);
+  screen.PlaceCursor({24, 1});
+  EXPECT_TRUE(writes.empty());  // nothing before the flush
+  screen.Flush();
+  EXPECT_EQ(writes.size(), 1u);
+  screen.Flush();
+  EXPECT_EQ(writes.size(), 1u);  // nothing pending: no write
+}
+
+TEST_F(TerminalScreenTest, BeepIsTheBell) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.Beep();
+  EXPECT_EQ(Flushed(screen), "\a");
+}
+
+TEST_F(TerminalScreenTest, PlainOutputGetsAPlainTerminalAndTheStateIsSentAgainAfter) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.ScrollUp(1, 24, 0x1F);
+  screen.PlaceCursor({10, 5});
+  writes.clear();
+  screen.BeginPlainOutput();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], "\x1b[1;24r" + Cup(24, 1) + kEsc + "D" + Sgr(0x1F) + Blanks(80) +
+                           Cup(10, 5) + "\x1b[0m\0337\x1b[r\0338" + Cup(10, 5) + "\x1b[?7h");
+
+  // Someone else's output moved the cursor: the old placement is not sent again.
+  EXPECT_EQ(Flushed(screen), "");
+  // Everything the plain state changed is established again.
+  screen.WriteCells({11, 1}, "x", 0x1F);
+  EXPECT_EQ(Flushed(screen), "\x1b[?7l" + Cup(11, 1) + Sgr(0x1F) + "x");
+  screen.ScrollUp(1, 24, 0x1F);
+  EXPECT_EQ(Flushed(screen), "\x1b[1;24r" + Cup(24, 1) + kEsc + "D" + Blanks(80));
+}
+
+TEST_F(TerminalScreenTest, PlainOutputTwiceInARowSendsThePlainStateOnce) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.BeginPlainOutput();
+  writes.clear();
+  screen.BeginPlainOutput();
+  EXPECT_TRUE(writes.empty());
+  screen.Beep();
+  screen.BeginPlainOutput();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], "\x1b[?7l\a\x1b[0m\0337\x1b[r\0338\x1b[?7h");
+}
+
+TEST_F(TerminalScreenTest, PlainOutputKeepsTheCursorHidden) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.BeginPlainOutput();
+  screen.WriteCells({1, 1}, "x", 7);
+  EXPECT_EQ(Count(Flushed(screen), "\x1b[?25"), 0u);
+}
+
+TEST_F(TerminalScreenTest, RestoreGivesTheTerminalBackWithTheCursorWhereItStands) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.ShowCursor(CursorShape::HalfBlock);
+  screen.PlaceCursor({12, 3});
+  writes.clear();
+  screen.Restore();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) + "\x1b[0m\0337\x1b[r\0338" + Cup(12, 3) +
+                           "\x1b[?7h\x1b[0 q\x1b[?25h");
+}
+
+TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
+  TerminalScreen screen = Make();
+  screen.ScrollUp(1, 24, 0x1F);
+  screen.PlaceCursor({5, 3});
+  screen.ShowCursor(CursorShape::HalfBlock);
+  Flushed(screen);
+  EXPECT_EQ(screen.ResumeSequence(),
+            "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(screen.RestoreSequence(),
+            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b[?25h");
+
+  screen.HideCursor();
+  Flushed(screen);
+  EXPECT_EQ(screen.ResumeSequence(),
+            "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25l");
+}
+
+TEST_F(TerminalScreenTest, HeadlessKeepsTheCellCopyOnly) {
+  TerminalScreen screen({80, 25}, {false, true}, ByteSink{});
+  screen.SetTextMode({40, 25});
+  screen.WriteCells({3, 1}, "abc", 0x1E);
+  screen.ScrollUp(1, 24, 7);
+  screen.ShowCursor(CursorShape::Underline);
+  screen.PlaceCursor({2, 4});
+  screen.Beep();
+  screen.Flush();
+  screen.BeginPlainOutput();
+  screen.Restore();
+  EXPECT_EQ(screen.Cells().Size(), (ScreenSize{40, 25}));
+  EXPECT_EQ(screen.Cells().RowText(2).substr(0, 3), "abc");
+  EXPECT_EQ(screen.RestoreSequence(), "");
+}
+
+}  // namespace
+}  // namespace renfold::host::terminal
