@@ -10,6 +10,7 @@
 #include "console/host/keyboard.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
+#include "console/prompt_console.h"
 
 namespace renfold::console {
 
@@ -19,7 +20,7 @@ using DialogueEntry = void (*)(Console& console);
 // The console layer: colour text output, the prompted read, the numbered errors with the error
 // trap and the fatal report, the break key, the start and the end of the program. One instance
 // lives for the whole run; it stands on the host services given to it.
-class Console final : private host::KeyWatch {
+class Console final : public PromptConsole, private host::KeyWatch {
  public:
   Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos);
   ~Console();
@@ -28,19 +29,19 @@ class Console final : private host::KeyWatch {
 
   // Start, break key and exit.
   [[noreturn]] void StartProgram(DialogueEntry runDialogue);
-  void PollKeyboard();
-  [[noreturn]] void OnBreak();
+  void PollKeyboard() override;
+  [[noreturn]] void OnBreak() override;
   [[noreturn]] void EndProgram(EndReason reason);
 
   // Colour text output.
   void InitConsole();
   void SetColour(int foreground, int background);
   void PutChar(std::uint8_t byte);
-  void PutText(std::string_view text);
-  void NewLine();
+  void PutText(std::string_view text) override;
+  void NewLine() override;
   void PrintText(std::string_view text);
   void PrintLine(std::string_view text);
-  void MoveTo(int row, int column);
+  void MoveTo(int row, int column) override;
 
   // Prompted line input: shows the prompt and "? ", reads one reply.
   std::string PromptLine(std::string_view prompt);
@@ -48,7 +49,7 @@ class Console final : private host::KeyWatch {
   // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
   // else it reports it and ends the program.
   void SetErrorTrap(TrapHandler handler);
-  [[noreturn]] void RaiseError(int number);
+  [[noreturn]] void RaiseError(int number) override;
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.
@@ -67,31 +68,34 @@ class Console final : private host::KeyWatch {
   // hardware failure reported by the critical-error callback raises its error instead.
   int RenameEntry(std::string_view oldName, std::string_view newName);
 
-  // Read access for the tests and the line editor.
-  const ConsoleState& State() const { return state_; }
-  const ConsoleFrame& Frame() const { return frame_; }
+  // Read access for the tests and the prompted read.
+  const ConsoleState& State() const override { return state_; }
+  const ConsoleFrame& Frame() const override { return frame_; }
   const ErrorTrapState& Trap() const { return trap_; }
 
   // The keyboard watch: decides for every key event before the type-ahead sees it.
   host::WatchVerdict KeyboardWatch(const host::KeyEvent& event) noexcept;
 
  private:
-  friend class PromptReader;
-
   host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
     return KeyboardWatch(event);
   }
 
-  void PrepareScreen();
-  void ScrollWindow();
-  // Screen-only writes, used by the prompted read for the reply line: no stream, no printer copy,
-  // no control actions (every byte shows as its symbol).
-  void ScreenChar(std::uint8_t byte);
-  void ScreenLineEnd();
+  // What only the prompted read uses (PromptConsole).
+  host::Video& Display() override { return video_; }
+  host::Keyboard& Keys() override { return keyboard_; }
+  void PrepareScreen() override;
+  void ScrollWindow() override;
+  void ScreenChar(std::uint8_t byte) override;
+  void ScreenLineEnd() override;
+  void PlaceVisibleCursor() override;
+  unsigned long ScrollCount() const override { return scrollCount_; }
+  void EchoToPrinter(std::uint8_t byte) override;
+  host::PcKey ReadStdinKey() override;
+  bool ToggleFunctionKeyLine() override;
+
   void AppendStreamByte(std::string& bytes, std::uint8_t byte);
   void WriteStream(std::string_view text);
-  void EchoToPrinter(std::uint8_t byte);
-  void PlaceVisibleCursor();
   void WritePlain(std::string_view text);
   void WaitWhilePaused();
   void TogglePrinterEcho();

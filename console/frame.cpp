@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/error_texts.h"
+#include "console/host/ascii.h"
 #include "console/keyboard_watch.h"
 
 namespace renfold::console {
@@ -170,8 +171,7 @@ std::string Console::CommandLineText() {
   std::size_t i = 0;
   while (i < tail.size() && tail[i] == ' ') ++i;
   for (; i < tail.size() && tail[i] != '\r' && tail[i] != '\0'; ++i) {
-    const char c = tail[i];
-    text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    text += host::AsciiUpper(tail[i]);
   }
   return text;
 }

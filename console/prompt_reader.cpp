@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "console/console.h"
 #include "console/error_texts.h"
 #include "console/text_field.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kFunctionKeyLabelWidth = 8;
 constexpr int kFunctionKeyCount = 10;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
 
 std::string CopyValue(std::string_view value) {
   return std::string(value);
@@ -25,7 +28,23 @@ std::string Console::PromptLine(std::string_view prompt) {
   return reader.PromptLine(prompt);
 }
 
-PromptReader::PromptReader(Console& console, StoreValue store)
+host::PcKey Console::ReadStdinKey() {
+  for (;;) {
+    const auto byte = dos_.ReadStdinByte();
+    if (!byte) RaiseError(error::kInputPastEndOfFile);
+    const bool afterCr = stdinAfterCr_;
+    stdinAfterCr_ = *byte == kCarriageReturn;
+    if (*byte != kLineFeed) return host::PcKey{*byte, 0};
+    if (!afterCr) return host::PcKey{kCarriageReturn, 0};
+  }
+}
+
+bool Console::ToggleFunctionKeyLine() {
+  functionKeyLine_ = !functionKeyLine_;
+  return functionKeyLine_;
+}
+
+PromptReader::PromptReader(PromptConsole& console, StoreValue store)
     : console_(console), store_(store ? std::move(store) : StoreValue(CopyValue)) {}
 
 std::string PromptReader::PromptLine(std::string_view prompt) {
@@ -51,13 +70,13 @@ std::string PromptReader::PromptLine(std::string_view prompt) {
 // The line end after the reply. A redirected standard output and the printer copy receive the
 // reply only now, in one piece, with the line end.
 void PromptReader::EndReplyRow(std::string_view line) {
-  if (console_.state_.stdoutRedirected) {
+  if (console_.State().stdoutRedirected) {
     console_.PutText(line);
     console_.NewLine();
-    if (!console_.frame_.stdinRedirected) console_.ScreenLineEnd();
+    if (!console_.Frame().stdinRedirected) console_.ScreenLineEnd();
     return;
   }
-  if (console_.state_.printerEcho) {
+  if (console_.State().printerEcho) {
     for (char c : line) console_.EchoToPrinter(static_cast<std::uint8_t>(c));
   }
   console_.NewLine();
@@ -65,8 +84,8 @@ void PromptReader::EndReplyRow(std::string_view line) {
 
 std::string PromptReader::ReadReplyLine() {
   editor_ = LineEditor{};
-  const bool fromStdin = console_.frame_.stdinRedirected;
-  onScreen_ = !(fromStdin && console_.state_.stdoutRedirected);
+  const bool fromStdin = console_.Frame().stdinRedirected;
+  onScreen_ = !(fromStdin && console_.State().stdoutRedirected);
   if (onScreen_) BeginLine();
   for (;;) {
     const host::PcKey key = fromStdin ? NextStdinKey() : NextKeyboardKey();
@@ -91,18 +110,24 @@ std::string PromptReader::ReadReplyLine() {
 
 void PromptReader::BeginLine() {
   console_.PrepareScreen();
-  const ConsoleState& state = console_.state_;
+  const ConsoleState& state = console_.State();
   // A prompt that filled its row exactly: the reply starts on the next one.
   if (state.cursorColumn > state.screenWidth) console_.ScreenLineEnd();
   startRow_ = state.cursorRow;
   startColumn_ = state.cursorColumn;
-  scrollBase_ = console_.scrollCount_;
+  scrollBase_ = console_.ScrollCount();
   console_.PlaceVisibleCursor();
 }
 
+// A redirected standard input is read only once the screen shows everything before the reply.
+host::PcKey PromptReader::NextStdinKey() {
+  if (onScreen_) console_.Display().Flush();
+  return console_.ReadStdinKey();
+}
+
 host::PcKey PromptReader::NextKeyboardKey() {
-  host::Keyboard& keyboard = console_.keyboard_;
-  host::Video& video = console_.video_;
+  host::Keyboard& keyboard = console_.Keys();
+  host::Video& video = console_.Display();
   // Typed characters collect while more keys are waiting; they are placed and shown before the
   // read waits.
   if (!keyboard.KeyWaiting()) Show(editor_.PlacePending());
@@ -122,22 +147,8 @@ host::PcKey PromptReader::NextKeyboardKey() {
   return keyboard.ReadKey();
 }
 
-// One byte of a redirected standard input as a key. A CR ends the line, and so does an LF
-// unless it is the second half of a CR LF.
-host::PcKey PromptReader::NextStdinKey() {
-  for (;;) {
-    if (onScreen_) console_.video_.Flush();
-    const auto byte = console_.dos_.ReadStdinByte();
-    if (!byte) console_.RaiseError(error::kInputPastEndOfFile);
-    const bool afterCr = console_.stdinAfterCr_;
-    console_.stdinAfterCr_ = *byte == 13;
-    if (*byte != 10) return host::PcKey{*byte, 0};
-    if (!afterCr) return host::PcKey{13, 0};
-  }
-}
-
 void PromptReader::Show(const Edit& edit) {
-  for (int i = 0; i < edit.beeps; ++i) console_.video_.Beep();
+  for (int i = 0; i < edit.beeps; ++i) console_.Display().Beep();
   if (!onScreen_) return;
   if (edit.TextChanged()) Redraw(edit.from, edit.oldLength);
   PlaceCursorAt(editor_.Cursor());
@@ -148,7 +159,7 @@ void PromptReader::Show(const Edit& edit) {
 // behind the cursor shown before it, so its first cell is on the screen.
 void PromptReader::Redraw(std::size_t from, std::size_t oldLength) {
   const std::string& line = editor_.Line();
-  const ConsoleState& state = console_.state_;
+  const ConsoleState& state = console_.State();
   const host::CellPos at = PositionOf(from);
   if (state.cursorRow != at.row || state.cursorColumn != at.column) {
     console_.MoveTo(at.row, at.column);
@@ -162,7 +173,7 @@ void PromptReader::Redraw(std::size_t from, std::size_t oldLength) {
 // Puts the output position and the cursor at a character of the line; a position below the
 // window's bottom row (the end of a line that fills that row) scrolls the window first.
 void PromptReader::PlaceCursorAt(std::size_t index) {
-  const ConsoleState& state = console_.state_;
+  const ConsoleState& state = console_.State();
   host::CellPos at = PositionOf(index);
   while (at.row > state.windowBottom) {
     console_.ScrollWindow();
@@ -174,8 +185,8 @@ void PromptReader::PlaceCursorAt(std::size_t index) {
 }
 
 host::CellPos PromptReader::PositionOf(std::size_t index) const {
-  const int width = console_.state_.screenWidth;
-  const int scrolled = static_cast<int>(console_.scrollCount_ - scrollBase_);
+  const int width = console_.State().screenWidth;
+  const int scrolled = static_cast<int>(console_.ScrollCount() - scrollBase_);
   const int cell = startColumn_ - 1 + static_cast<int>(index);
   return {startRow_ - scrolled + cell / width, cell % width + 1};
 }
@@ -183,11 +194,11 @@ host::CellPos PromptReader::PositionOf(std::size_t index) const {
 // The function-key line on the screen's last row: the labels 1 to 10, each eight columns wide
 // with its separating blank (five of them on a 40-column screen), or blanks when switched off.
 void PromptReader::ToggleFunctionKeyLine() {
-  console_.functionKeyLine_ = !console_.functionKeyLine_;
+  const bool shown = console_.ToggleFunctionKeyLine();
   if (!onScreen_) return;
-  const ConsoleState& state = console_.state_;
+  const ConsoleState& state = console_.State();
   std::string row(state.screenWidth, ' ');
-  if (console_.functionKeyLine_) {
+  if (shown) {
     const int labels = std::min(kFunctionKeyCount, state.screenWidth / kFunctionKeyLabelWidth);
     for (int key = 1; key <= labels; ++key) {
       const std::string number = std::to_string(key);
@@ -195,7 +206,7 @@ void PromptReader::ToggleFunctionKeyLine() {
                   number);
     }
   }
-  console_.video_.WriteCells({state.screenRows, 1}, row, state.attribute);
+  console_.Display().WriteCells({state.screenRows, 1}, row, state.attribute);
 }
 
 }  // namespace renfold::console

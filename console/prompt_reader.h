@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 #include "console/line_editor.h"
+#include "console/prompt_console.h"
 
 namespace renfold::console {
 
@@ -19,7 +19,7 @@ class PromptReader {
   // Makes the caller's string from an accepted value; may throw std::bad_alloc.
   using StoreValue = std::function<std::string(std::string_view)>;
 
-  explicit PromptReader(Console& console, StoreValue store = nullptr);
+  explicit PromptReader(PromptConsole& console, StoreValue store = nullptr);
 
   std::string PromptLine(std::string_view prompt);
   // The line editor: returns the reply line when Enter ends it.
@@ -36,7 +36,7 @@ class PromptReader {
   host::CellPos PositionOf(std::size_t index) const;
   void ToggleFunctionKeyLine();
 
-  Console& console_;
+  PromptConsole& console_;
   StoreValue store_;
   LineEditor editor_;
   bool onScreen_ = false;  // the reply line is shown on the screen

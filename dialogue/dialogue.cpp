@@ -1,20 +1,12 @@
 // The dialogue: the banner, the passes of questions and the path checks.
 #include "dialogue/dialogue.h"
 
+#include "dialogue/dialogue_colours.h"
+#include "dialogue/dialogue_markers.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/path_checks.h"
 
 namespace renfold::dialogue {
-
-namespace colour {
-inline constexpr int kCyan = 3;
-inline constexpr int kLightBlue = 9;
-inline constexpr int kLightGreen = 10;
-inline constexpr int kLightRed = 12;
-inline constexpr int kLightMagenta = 13;
-inline constexpr int kYellow = 14;
-inline constexpr int kBrightWhite = 15;
-}  // namespace colour
 
 void Dialogue::Colour(int foreground) {
   Step();
@@ -64,7 +56,7 @@ void Dialogue::RunPass() {
   Colour(colour::kLightGreen);
   Step();
   // The marker forces the question; otherwise a usable command-line path is taken as it is.
-  if (state_.oldPath != kReenter && HasDriveSpec(CommandLine())) {
+  if (state_.oldPath != marker::kReenter && HasDriveSpec(CommandLine())) {
     state_.oldPath = CommandLine();
     Step();
     state_.workPath = state_.oldPath;
@@ -73,7 +65,7 @@ void Dialogue::RunPass() {
     if (!state_.lengthFault.empty()) {
       ReportLengthFault();
       Step();
-      state_.oldPath = kReenter;
+      state_.oldPath = marker::kReenter;
       return;
     }
   } else {
@@ -82,14 +74,14 @@ void Dialogue::RunPass() {
   ReportLengthFault();
   Step();
   if (!state_.lengthFault.empty()) {
-    state_.oldPath = kReenter;
+    state_.oldPath = marker::kReenter;
     return;
   }
   for (;;) {
     AskNewPath();
     Step();
-    if (state_.answer != "Y") {
-      state_.oldPath = kReenter;
+    if (state_.answer != marker::kYes) {
+      state_.oldPath = marker::kReenter;
       return;
     }
     ReportLengthFault();
@@ -104,7 +96,8 @@ void Dialogue::RunPass() {
   Step();
   state_.answer = NormaliseReply(state_.finalReply);
   Step();
-  if (state_.answer != "Y") return;  // the old path stays: a command-line path is taken again
+  if (state_.answer != marker::kYes)
+    return;  // the old path stays: a command-line path is taken again
   RenameStep();
 }
 
@@ -136,7 +129,7 @@ void Dialogue::AskNewPath() {
     Step();
     state_.answer = NormaliseReply(reply);
     Step();
-    if (state_.answer != "Y") return;
+    if (state_.answer != marker::kYes) return;
     Colour(colour::kCyan);
     Line("");
     Line(text::kEnterNewPath);

@@ -9,15 +9,13 @@ namespace renfold::dialogue {
 
 // The dialogue's variables, all empty at the start of the run.
 struct DialogueState {
-  std::string oldPath;  // as typed or taken from the command line, or the marker "reenter"
+  std::string oldPath;  // as typed or taken from the command line, or marker::kReenter
   std::string newPath;
-  std::string answer;  // "Y" means yes
+  std::string answer;  // marker::kYes means yes
   std::string workPath;
-  std::string lengthFault;  // "Y" or ""
+  std::string lengthFault;  // marker::kTooLong or ""
   std::string finalReply;   // the reply to the final confirmation
 };
-
-inline constexpr std::string_view kReenter = "reenter";
 
 // The program's own logic: the questions, the path checks, the rename and its recovery.
 class Dialogue {

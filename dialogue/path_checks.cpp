@@ -1,13 +1,12 @@
 #include "dialogue/path_checks.h"
 
+#include "console/host/ascii.h"
+#include "dialogue/dialogue_markers.h"
+
 namespace renfold::dialogue {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 11;
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 
@@ -21,7 +20,9 @@ void ScanComponentLengths(std::string& workPath, std::string& lengthFault) {
     const std::size_t found = rest.find('\\');
     const std::size_t position = found == std::string_view::npos ? 0 : found + 1;  // 1-based
     if ((position == 0 && rest.size() > kMaxNameLength) || position > kMaxNameLength + 1) {
-      lengthFault.assign(1, 'Y');  // not = "Y": GCC 12 warns falsely on that form
+      // One character assigned: GCC 12 warns falsely on assigning the string itself.
+      static_assert(marker::kTooLong.size() == 1);
+      lengthFault.assign(1, marker::kTooLong.front());
       break;
     }
     lengthFault.clear();
@@ -32,14 +33,12 @@ void ScanComponentLengths(std::string& workPath, std::string& lengthFault) {
 }
 
 std::string DisplayForm(std::string_view path) {
-  std::string shown(path);
-  for (char& c : shown) c = Upper(c);
-  return shown;
+  return host::AsciiUpperCased(path);
 }
 
 std::string NormaliseReply(std::string_view reply) {
   if (reply.empty() || reply.front() == ' ') return "";
-  return std::string(1, Upper(reply.front()));
+  return std::string(1, host::AsciiUpper(reply.front()));
 }
 
 }  // namespace renfold::dialogue

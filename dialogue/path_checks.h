@@ -8,9 +8,9 @@ namespace renfold::dialogue {
 // True when characters 2 and 3 of the path are ":" and "\".
 bool HasDriveSpec(std::string_view path);
 
-// The component scan: consumes workPath name by name and sets lengthFault to "Y" at the first
-// name of 12 or more characters, to "" when the names scanned so far pass. An empty workPath
-// leaves lengthFault as it was.
+// The component scan: consumes workPath name by name and sets lengthFault to marker::kTooLong at
+// the first name of 12 or more characters, to "" when the names scanned so far pass. An empty
+// workPath leaves lengthFault as it was.
 void ScanComponentLengths(std::string& workPath, std::string& lengthFault);
 
 // The path as it is shown: a-z upper-cased, nothing else changed.

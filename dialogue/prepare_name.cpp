@@ -1,5 +1,7 @@
 #include "dialogue/prepare_name.h"
 
+#include "console/host/ascii.h"
+
 namespace renfold::dialogue {
 namespace {
 
@@ -12,10 +14,6 @@ constexpr std::size_t kInsertedExtensionLimit = 4;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool IsRefusedCharacter(char c) {
@@ -42,11 +40,11 @@ class Preparer {
  public:
   std::optional<std::string> Run(std::string_view path) {
     if (path.size() < kDriveLength) return std::nullopt;
-    out_.push_back(Upper(path[0]));
+    out_.push_back(host::AsciiUpper(path[0]));
     out_.push_back(path[1]);
     name_.start = out_.size();
     for (const char raw : path.substr(kDriveLength)) {
-      if (!Take(Upper(raw))) return std::nullopt;
+      if (!Take(host::AsciiUpper(raw))) return std::nullopt;
     }
     if (!ResolveDots()) return std::nullopt;
     if (name_.wildcard) return std::nullopt;

@@ -1,7 +1,10 @@
 // The rename: both names prepared, the system asked once, the result line; every failure goes
 // through the trap to the recovery, which asks for the old path again.
 #include "console/error_texts.h"
+#include "console/host/dos.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/dialogue_colours.h"
+#include "dialogue/dialogue_markers.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/path_checks.h"
 #include "dialogue/prepare_name.h"
@@ -9,20 +12,16 @@
 namespace renfold::dialogue {
 namespace {
 
-constexpr int kMagenta = 5;
-constexpr int kLightGrey = 7;
-constexpr int kBrightWhite = 15;
-
 // The run-time error for a refusal code of the system's rename.
 int RenameErrorNumber(int dosCode) {
   switch (dosCode) {
-    case 2:
+    case host::dos_error::kFileNotFound:
       return console::error::kFileNotFound;
-    case 3:
+    case host::dos_error::kPathNotFound:
       return console::error::kPathNotFound;
-    case 5:
+    case host::dos_error::kAccessDenied:
       return console::error::kFileAlreadyExists;
-    case 17:
+    case host::dos_error::kNotSameDevice:
       return console::error::kRenameAcrossDisks;
     default:
       return console::error::kIllegalFunctionCall;
@@ -34,7 +33,7 @@ int RenameErrorNumber(int dosCode) {
 void Dialogue::RenameStep() {
   Step();
   console_.SetErrorTrap([this] { RecoverFromRenameFailure(); });
-  Colour(kBrightWhite);
+  Colour(colour::kBrightWhite);
   Step();
   const auto preparedNew = PrepareName(state_.newPath);
   if (!preparedNew) console_.RaiseError(console::error::kBadFileName);
@@ -44,20 +43,20 @@ void Dialogue::RenameStep() {
   Step();
   const int code = console_.RenameEntry(*preparedOld, *preparedNew);
   if (code != 0) console_.RaiseError(RenameErrorNumber(code));
-  Colour(kMagenta);
+  Colour(colour::kMagenta);
   Text(DisplayForm(state_.oldPath));
   Text(text::kRenamed);
   Line(DisplayForm(state_.newPath));
-  Colour(kLightGrey);
+  Colour(colour::kLightGrey);
   Step();
   console_.EndProgram(console::EndReason::Plain);
 }
 
 void Dialogue::RecoverFromRenameFailure() {
-  Colour(kBrightWhite);
+  Colour(colour::kBrightWhite);
   Line(text::kRecovery);
   Step();
-  state_.oldPath = kReenter;
+  state_.oldPath = marker::kReenter;
 }
 
 }  // namespace renfold::dialogue

@@ -12,9 +12,19 @@ struct DosVersion {
   int minor = 0;
 };
 
-// The outcome of the rename service: dosError is 0 on success, else the DOS error code (2, 3, 5,
-// 17, ...). criticalError, when not 0, is the run-time error number of a hardware failure that the
-// critical-error callback reported (a write-protected disk is 70, a device failure 57).
+// The DOS error codes of the rename service.
+namespace dos_error {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kCurrentDirectory = 16;
+inline constexpr int kNotSameDevice = 17;
+inline constexpr int kFailOnCriticalError = 83;
+}  // namespace dos_error
+
+// The outcome of the rename service: dosError is 0 on success, else a DOS error code
+// (dos_error). criticalError, when not 0, is the run-time error number of a hardware failure that
+// the critical-error callback reported (a write-protected disk is 70, a device failure 57).
 struct RenameResult {
   int dosError = 0;
   int criticalError = 0;

@@ -181,20 +181,25 @@ void PtyTerminal::Feed(std::string_view bytes) {
   utf8Tail_ = data.substr(complete);
 }
 
-// The program writes its start queries in one piece: the flags query is answered in its place,
-// after libvterm's answers to what came before it and before its answers to what follows.
+// What the terminal answers to one piece of the program's output goes back in one write, as a
+// real terminal answers the queries of one write (the program asks its start queries at once).
+// The keyboard-flags query, when answered, is answered in its place among the others.
 void PtyTerminal::FeedAnswering(std::string_view bytes) {
   constexpr std::string_view kFlagsQuery = "\x1b[?u";
+  answers_.emplace();
   if (keyboardFlagsAnswer_) {
     for (auto at = bytes.find(kFlagsQuery); at != std::string_view::npos;
          at = bytes.find(kFlagsQuery)) {
       const std::size_t end = at + kFlagsQuery.size();
       Feed(bytes.substr(0, end));
-      SendBytes("\x1b[?" + std::to_string(*keyboardFlagsAnswer_) + "u");
+      *answers_ += "\x1b[?" + std::to_string(*keyboardFlagsAnswer_) + "u";
       bytes.remove_prefix(end);
     }
   }
   Feed(bytes);
+  const std::string answers = std::move(*answers_);
+  answers_.reset();
+  SendBytes(answers);
 }
 
 void PtyTerminal::Type(std::string_view utf8Text) {
@@ -228,7 +233,12 @@ int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 void PtyTerminal::OnOutput(const char* bytes, std::size_t length, void* user) {
-  static_cast<PtyTerminal*>(user)->SendBytes(std::string_view(bytes, length));
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (self->answers_) {
+    self->answers_->append(bytes, length);
+  } else {
+    self->SendBytes(std::string_view(bytes, length));
+  }
 }
 
 // One round of waiting for output or the child's end; false when neither can come any more.

@@ -184,6 +184,7 @@ class PtyTerminal {
   termios initialModes_{};
   std::string utf8Tail_;
   std::optional<int> keyboardFlagsAnswer_;
+  std::optional<std::string> answers_;  // collecting the answers to one read of the output
   std::string typedBeforeStart_;
   std::string received_;
   bool cursorVisible_ = true;

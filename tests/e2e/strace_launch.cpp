@@ -55,11 +55,17 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   return launch;
 }
 
-std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile) {
+std::vector<std::string> TracedCalls(const std::filesystem::path& traceFile) {
   std::vector<std::string> lines;
   std::ifstream in(traceFile);
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("(INJECTED") != std::string::npos) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile) {
+  std::vector<std::string> lines;
+  for (std::string& line : TracedCalls(traceFile)) {
+    if (line.find("(INJECTED") != std::string::npos) lines.push_back(std::move(line));
   }
   return lines;
 }

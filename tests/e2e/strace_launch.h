@@ -35,6 +35,9 @@ bool StraceAvailable();
 // are its own.
 Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::path& traceFile);
 
+// Every line of the trace, in order.
+std::vector<std::string> TracedCalls(const std::filesystem::path& traceFile);
+
 // The lines of the trace that strace marks as tampered with, in order.
 std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile);
 

@@ -17,13 +17,12 @@
 namespace renfold::host::linux_host {
 namespace {
 
-// DOS error codes.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kCurrentDirectory = 16;
-constexpr int kNotSameDevice = 17;
-constexpr int kFailOnCriticalError = 83;
+using dos_error::kAccessDenied;
+using dos_error::kCurrentDirectory;
+using dos_error::kFailOnCriticalError;
+using dos_error::kFileNotFound;
+using dos_error::kNotSameDevice;
+using dos_error::kPathNotFound;
 // Run-time errors of the critical-error callback.
 constexpr int kPermissionDenied = 70;  // a write-protected disk
 constexpr int kDeviceIoError = 57;

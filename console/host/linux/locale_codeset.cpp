@@ -4,14 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/host/ascii.h"
+
 namespace renfold::host::linux_host {
-namespace {
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 bool LocaleCodesetIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
   for (const char* value : {lcAll, lcCtype, lang}) {
@@ -23,7 +18,7 @@ bool LocaleCodesetIsUtf8(const char* lcAll, const char* lcCtype, const char* lan
     name = name.substr(0, name.find('@'));
     std::string codeset;
     for (const char c : name) {
-      if (c != '-') codeset.push_back(Lower(c));
+      if (c != '-') codeset.push_back(AsciiLower(c));
     }
     return codeset == "utf8";
   }

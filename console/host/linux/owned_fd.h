@@ -6,7 +6,7 @@
 
 namespace renfold::host::linux_host {
 
-// A file descriptor that is closed when its owner goes.
+// The one owner of a file descriptor: closes it when the owner goes.
 class OwnedFd {
  public:
   OwnedFd() = default;
@@ -23,11 +23,11 @@ class OwnedFd {
   OwnedFd(const OwnedFd&) = delete;
   OwnedFd& operator=(const OwnedFd&) = delete;
 
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
+  int Get() const noexcept { return fd_; }
+  bool Valid() const noexcept { return fd_ >= 0; }
   // Gives up ownership without closing.
   int Release() { return std::exchange(fd_, -1); }
-  void Reset() {
+  void Reset() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }

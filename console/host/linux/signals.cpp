@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "console/host/linux/terminal_keyboard.h"
+
 namespace renfold::host::linux_host {
 namespace {
 
@@ -71,12 +73,7 @@ void RaiseByDefault(int signal) noexcept {
 
 // Ends a blocked wait of the program.
 void WakeTheProgram() noexcept {
-  if (gTargets.wakeFd >= 0) {
-    const char wake = 1;
-    if (::write(gTargets.wakeFd, &wake, 1) < 0) {
-      // A full pipe already holds a wake-up.
-    }
-  }
+  if (gTargets.wakeFd >= 0) TerminalKeyboard::Wake(gTargets.wakeFd);
 }
 
 void OnBreakKey(int /*signal*/) {

@@ -34,27 +34,13 @@ int CeilMs(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-TerminalKeyboard::Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-TerminalKeyboard::Fd& TerminalKeyboard::Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-TerminalKeyboard::Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
   std::array<int, 2> fds{};
   if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "wake pipe");
   }
-  wakeRead_ = Fd(fds[0]);
-  wakeWrite_ = Fd(fds[1]);
+  wakeRead_ = OwnedFd(fds[0]);
+  wakeWrite_ = OwnedFd(fds[1]);
 }
 
 void TerminalKeyboard::Wake(int wakeFd) noexcept {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/host/keyboard.h"
+#include "console/host/linux/owned_fd.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
@@ -15,7 +16,7 @@ namespace renfold::host::linux_host {
 // presses, which pass through the watch into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
-// by writing one byte to WakeFd() (Wake() does that and is async-signal-safe). Once the terminal
+// by writing one byte to WakeFd() (Wake() does that). Once the terminal
 // reports end of file or an error, no more input comes and waits block on the wake pipe alone.
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
@@ -67,19 +68,6 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Owns one file descriptor.
-  class Fd {
-   public:
-    explicit Fd(int fd = -1) noexcept : fd_(fd) {}
-    Fd(Fd&& other) noexcept;
-    Fd& operator=(Fd&& other) noexcept;
-    ~Fd();
-    int Get() const { return fd_; }
-
-   private:
-    int fd_;
-  };
-
   // Reads what has arrived without blocking, decodes it and passes the events on.
   void TakeIn();
   // One read from the terminal; false when nothing more is to be had now.
@@ -93,8 +81,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   int tty_;
   bool ended_;
-  Fd wakeRead_;
-  Fd wakeWrite_;
+  OwnedFd wakeRead_;
+  OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};

@@ -27,28 +27,13 @@ int OpenControllingTerminal(int access) {
   return fd;
 }
 
-// Closes a descriptor at the end of a scope.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The device number of the controlling terminal: a descriptor opened as /dev/tty would name
 // /dev/tty itself in fstat, TIOCGDEV names the real device (in the kernel's 32-bit form).
 std::optional<dev_t> ControllingTerminalDevice() {
-  const ScopedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
-  if (tty.get() < 0) return std::nullopt;
+  const OwnedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
+  if (!tty.Valid()) return std::nullopt;
   unsigned int device = 0;
-  if (::ioctl(tty.get(), TIOCGDEV, &device) != 0) return std::nullopt;
+  if (::ioctl(tty.Get(), TIOCGDEV, &device) != 0) return std::nullopt;
   const unsigned int major = (device >> 8) & 0xFFFu;
   const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
   return ::makedev(major, minor);
@@ -62,15 +47,14 @@ TtySession::TtySession(int adoptedFd) : fd_(adoptedFd) {}
 
 TtySession::~TtySession() {
   RestoreMode();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool TtySession::EnterRawMode() {
-  if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0) return false;
+  if (Headless() || ::tcgetattr(fd(), &saved_) != 0) return false;
   // Measured before the switch: in line mode only complete lines count, and only those hold
   // the line feeds that Enter became.
   int queued = 0;
-  if (::ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0) {
+  if (::ioctl(fd(), FIONREAD, &queued) == 0 && queued > 0) {
     queuedAtRawMode_ = static_cast<std::size_t>(queued);
   }
   raw_ = saved_;
@@ -96,35 +80,35 @@ void TtySession::SuspendRawMode() noexcept {
 bool TtySession::ReenterRawMode() noexcept {
   if (!rawWanted_.load()) return false;
   ApplyMode(raw_);
-  if (keyEventReports_.load()) WriteAll(fd_, kPushKeyEventReports);
+  if (keyEventReports_.load()) WriteAll(fd(), kPushKeyEventReports);
   return true;
 }
 
 void TtySession::PushKeyEventReports() noexcept {
-  if (fd_ < 0 || !rawWanted_.load()) return;
+  if (Headless() || !rawWanted_.load()) return;
   // No handler may run between the write and the mark: it would pop flags not yet pushed (and a
   // stop would push them twice) or leave pushed flags unmarked.
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &previous);
-  WriteAll(fd_, kPushKeyEventReports);
+  WriteAll(fd(), kPushKeyEventReports);
   keyEventReports_.store(true);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TtySession::PopKeyEventReports() const noexcept {
-  WriteAll(fd_, kPopKeyEventReports);
+  WriteAll(fd(), kPopKeyEventReports);
 }
 
 void TtySession::ApplyMode(const termios& mode) const noexcept {
-  while (::tcsetattr(fd_, TCSANOW, &mode) != 0 && errno == EINTR) {
+  while (::tcsetattr(fd(), TCSANOW, &mode) != 0 && errno == EINTR) {
   }
 }
 
 std::optional<ScreenSize> TtySession::Size() const {
   winsize size{};
-  if (fd_ < 0 || ::ioctl(fd_, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  if (Headless() || ::ioctl(fd(), TIOCGWINSZ, &size) != 0) return std::nullopt;
   if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
   return ScreenSize{size.ws_col, size.ws_row};
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/host/linux/owned_fd.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
@@ -25,8 +26,8 @@ class TtySession {
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
-  int fd() const noexcept { return fd_; }
-  bool Headless() const noexcept { return fd_ < 0; }
+  int fd() const noexcept { return fd_.Get(); }
+  bool Headless() const noexcept { return !fd_.Valid(); }
 
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
@@ -56,7 +57,7 @@ class TtySession {
   void ApplyMode(const termios& mode) const noexcept;
   void PopKeyEventReports() const noexcept;
 
-  int fd_ = -1;
+  OwnedFd fd_;
   termios saved_{};
   termios raw_{};
   std::atomic<bool> rawWanted_{false};

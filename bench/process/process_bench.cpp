@@ -1,0 +1,300 @@
+// The programs as processes, side by side with their peers in the same run: a scripted rename
+// (against a minimal static renameat2 program and mv), the folder lookup at several sizes
+// (against ls -f of the same folder), the start to the first prompt (against a minimal static
+// program that does what the start must do) and the cost of keystrokes on the terminal (bytes
+// and system calls, counted with strace). Every figure is printed with its ratio or its limit.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "figures.h"
+#include "trees.h"
+
+namespace renfold::bench {
+namespace {
+
+// The programs' folder; RENFOLD_BENCH_BIN names another (a build to compare with).
+std::string BinDir() {
+  const char* other = std::getenv("RENFOLD_BENCH_BIN");
+  return other != nullptr && *other != '\0' ? other : RENFOLD_BIN_DIR;
+}
+
+const std::string kBin = BinDir();
+const std::string kRenfold = kBin + "/renfold";
+const std::string kRenfoldShared = kBin + "/renfold-shared";
+const std::string kPeerRename = kBin + "/peer_renameat2";
+const std::string kPeerScreen = kBin + "/peer_first_screen";
+constexpr std::string_view kFirstPrompt = "Directory (or Ctrl-C to quit):? ";
+
+// A pair of names that a contender renames back and forth, one way per round.
+struct NamePair {
+  std::string folder;  // host path of the parent, relative to the drive, '/' separated
+  std::string first;
+  std::string second;
+  std::string From(int round) const { return round % 2 == 0 ? first : second; }
+  std::string To(int round) const { return round % 2 == 0 ? second : first; }
+};
+
+std::string DosPath(const std::string& folder, const std::string& name) {
+  std::string path = "c:\\";
+  for (const char c : folder) path.push_back(c == '/' ? '\\' : c);
+  if (!folder.empty()) path.push_back('\\');
+  return path + name;
+}
+
+std::string HostPath(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+// The replies of a scripted rename with the old path on the command line: yes, the new path,
+// yes.
+Launch ScriptedRename(const TempTree& tree, const std::string& program, const NamePair& pair,
+                      int round, bool terminal) {
+  const std::string script = "script-" + pair.first + std::to_string(round % 2);
+  tree.Write(script, "y\r" + DosPath(pair.folder, pair.To(round)) + "\ry\r");
+  Launch launch;
+  launch.argv = {program, DosPath(pair.folder, pair.From(round))};
+  launch.cwd = tree.Root();
+  launch.stdinPath = tree.Path(script);
+  launch.stdoutPath = "/dev/null";
+  launch.terminal = terminal;
+  return launch;
+}
+
+Contender RenfoldContender(const std::string& name, const TempTree& tree,
+                           const std::string& program, NamePair pair, bool terminal) {
+  return {name, [&tree, program, pair, terminal](int round) {
+            return TimedRunUs(ScriptedRename(tree, program, pair, round, terminal));
+          }};
+}
+
+Contender CommandContender(const std::string& name, const TempTree& tree,
+                           std::vector<std::string> command, NamePair pair, bool terminal) {
+  return {name, [&tree, command, pair, terminal](int round) {
+            Launch launch;
+            launch.argv = command;
+            launch.argv.push_back(HostPath(pair.folder, pair.From(round)));
+            launch.argv.push_back(HostPath(pair.folder, pair.To(round)));
+            launch.cwd = tree.Root();
+            launch.terminal = terminal;
+            return TimedRunUs(launch);
+          }};
+}
+
+Contender ListContender(const TempTree& tree, const std::string& folder) {
+  return {"ls -f", [&tree, folder](int) {
+            Launch launch;
+            launch.argv = {"ls", "-f", folder};
+            launch.cwd = tree.Root();
+            return TimedRunUs(launch);
+          }};
+}
+
+void MakePairs(const TempTree& tree, const std::string& folder,
+               const std::vector<NamePair*>& pairs) {
+  for (NamePair* pair : pairs) {
+    pair->folder = folder;
+    tree.Folder(HostPath(folder, pair->first));
+  }
+}
+
+void ScriptedRenames() {
+  TempTree tree;
+  NamePair renfold{"", "cards", "solitair"};
+  NamePair shared{"", "deck", "pack"};
+  NamePair mv{"", "m1", "m2"};
+  NamePair peer{"", "p1", "p2"};
+  tree.Folder("games");
+  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer});
+  for (const bool terminal : {false, true}) {
+    const std::string where = terminal ? ", a terminal present" : ", no terminal";
+    CompareSideBySide(
+        "Scripted rename, input and output redirected" + where,
+        {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, terminal),
+         RenfoldContender("renfold", tree, kRenfold, renfold, terminal),
+         CommandContender("mv", tree, {"mv"}, mv, terminal),
+         RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal)},
+        300);
+    CompareSideBySide("The same against mv" + where,
+                      {CommandContender("mv", tree, {"mv"}, mv, terminal),
+                       RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal),
+                       RenfoldContender("renfold", tree, kRenfold, renfold, terminal)},
+                      300);
+  }
+  std::printf("\nSystem calls of the scripted redirected rename (strace -f)\n");
+  for (const bool terminal : {false, true}) {
+    const std::string where = terminal ? ", a terminal present" : ", no terminal";
+    for (const auto& program : {kRenfold, kRenfoldShared}) {
+      // Two runs, so that the pair comes back to where it started.
+      const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, terminal));
+      SystemCalls(ScriptedRename(tree, program, renfold, 1, terminal));
+      const std::string name = program.substr(program.rfind('/') + 1) + where;
+      if (program == kRenfold) {
+        PrintFigure(name, static_cast<double>(calls), 80, "calls");
+      } else {
+        std::printf("  %-50s %8ld calls\n", name.c_str(), calls);
+      }
+    }
+  }
+}
+
+void Lookups() {
+  for (const int entries : {10, 1000, 10000, 100000}) {
+    TempTree tree;
+    const std::string folder = "wide" + std::to_string(entries);
+    tree.WideFolder(folder, entries);
+    NamePair renfold{"", "cards", "solitair"};
+    NamePair mv{"", "m1", "m2"};
+    MakePairs(tree, folder, {&renfold, &mv});
+    const int rounds = entries >= 100000 ? 21 : entries >= 10000 ? 61 : 201;
+    CompareSideBySide(
+        "Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
+        {ListContender(tree, folder), RenfoldContender("renfold", tree, kRenfold, renfold, false),
+         CommandContender("mv", tree, {"mv"}, mv, false)},
+        rounds);
+  }
+  TempTree tree;
+  std::string deep = "d";
+  for (int level = 1; level < 30; ++level) deep += "/d";
+  tree.Folder(deep);
+  NamePair renfold{"", "cards", "solitair"};
+  NamePair mv{"", "m1", "m2"};
+  NamePair peer{"", "p1", "p2"};
+  MakePairs(tree, deep, {&renfold, &mv, &peer});
+  CompareSideBySide("Lookup 30 folders deep",
+                    {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
+                     RenfoldContender("renfold", tree, kRenfold, renfold, false),
+                     CommandContender("mv", tree, {"mv"}, mv, false)},
+                    201);
+}
+
+Launch Interactive(const std::string& program) {
+  Launch launch;
+  launch.argv = {program};
+  launch.terminal = true;
+  return launch;
+}
+
+bool EndsWithPrompt(const std::string& output) {
+  return output.find(kFirstPrompt) != std::string::npos;
+}
+
+// What renfold sends up to its first prompt, less the cursor query.
+std::string FirstScreen() {
+  ChildRun run(Interactive(kRenfold));
+  run.WaitFor(EndsWithPrompt);
+  run.WaitIdle();
+  std::string screen = run.Output();
+  run.Terminate();
+  const std::string query = "\x1b[6n";
+  if (screen.compare(0, query.size(), query) == 0) screen.erase(0, query.size());
+  return screen;
+}
+
+Contender StartContender(const std::string& name, Launch launch, std::size_t length) {
+  return {name, [launch, length](int) {
+            ChildRun run(launch);
+            run.WaitFor([length](const std::string& out) { return out.size() >= length; });
+            const auto elapsed = ChildRun::Clock::now() - run.Started();
+            run.Terminate();
+            return std::chrono::duration<double, std::micro>(elapsed).count();
+          }};
+}
+
+void StartToFirstPrompt() {
+  const std::string screen = FirstScreen();
+  const std::size_t length = screen.size() + 4;
+  Launch peer;
+  peer.argv = {kPeerScreen, screen};
+  peer.terminal = true;
+  CompareSideBySide(
+      "Start to the first prompt on a terminal (" + std::to_string(length) + " bytes)",
+      {StartContender("minimal static raw mode + query + screen", peer, length),
+       StartContender("renfold", Interactive(kRenfold), length),
+       StartContender("renfold-shared", Interactive(kRenfoldShared), length)},
+      201);
+}
+
+// Types each byte alone and waits until the program is idle again; the most bytes any of them
+// made the program send.
+std::size_t MostBytesPerKey(ChildRun& run, std::string_view keys) {
+  std::size_t most = 0;
+  for (const char key : keys) {
+    const std::size_t before = run.Output().size();
+    run.Send(std::string_view(&key, 1));
+    run.WaitIdle();
+    most = std::max(most, run.Output().size() - before);
+  }
+  return most;
+}
+
+void ToFirstPrompt(ChildRun& run) {
+  run.WaitFor(EndsWithPrompt);
+  run.WaitIdle();
+}
+
+void BreakAndEnd(ChildRun& run) {
+  run.Send("\x03");
+  run.WaitFor([](const std::string& out) { return out.find("Hit any key") != std::string::npos; });
+  run.WaitIdle();
+  run.Send("x");
+}
+
+long SessionCalls(const std::function<void(ChildRun&)>& atPrompt) {
+  return SystemCallsOfSession(Interactive(kRenfold), [&atPrompt](ChildRun& run) {
+    ToFirstPrompt(run);
+    atPrompt(run);
+    BreakAndEnd(run);
+  });
+}
+
+void Keystrokes() {
+  std::printf("\nKeystrokes at a prompt on a terminal (renfold)\n");
+  const std::string typed = "abcdefghijklmnopqrst";
+  {
+    ChildRun run(Interactive(kRenfold));
+    ToFirstPrompt(run);
+    PrintFigure("bytes for a character typed at the end (most)",
+                static_cast<double>(MostBytesPerKey(run, typed)), 3, "bytes");
+    PrintFigure("bytes for Backspace at the end (most)",
+                static_cast<double>(MostBytesPerKey(run, "\x7f\x7f\x7f\x7f\x7f")), 4, "bytes");
+    run.Terminate();
+  }
+  const long base = SessionCalls([](ChildRun&) {});
+  const long typing = SessionCalls([&typed](ChildRun& run) {
+    for (const char key : typed) {
+      run.Send(std::string_view(&key, 1));
+      run.WaitIdle();
+    }
+  });
+  PrintFigure("system calls per character typed at the end",
+              static_cast<double>(typing - base) / static_cast<double>(typed.size()), 3, "calls");
+  const long paste = SessionCalls([](ChildRun& run) {
+    run.Send(std::string(255, 'p'));
+    run.WaitIdle();
+  });
+  PrintFigure("system calls for a paste of 255 characters", static_cast<double>(paste - base), 6,
+              "calls");
+  const long idle = SessionCalls([](ChildRun& run) {
+    const auto until = ChildRun::Clock::now() + std::chrono::milliseconds(300);
+    while (ChildRun::Clock::now() < until)
+      run.WaitFor([until](const std::string&) { return ChildRun::Clock::now() >= until; });
+  });
+  PrintFigure("system calls while idle for 300 ms", static_cast<double>(idle - base), 0, "calls");
+}
+
+}  // namespace
+}  // namespace renfold::bench
+
+int main(int argc, char** argv) {
+  using namespace renfold::bench;
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty() || only == "rename") ScriptedRenames();
+  if (only.empty() || only == "lookup") Lookups();
+  if (only.empty() || only == "start") StartToFirstPrompt();
+  if (only.empty() || only == "keys") Keystrokes();
+  return 0;
+}
