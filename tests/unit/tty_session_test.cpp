@@ -93,16 +93,23 @@ TEST(TtySession, KeyEventReportsGoWithTheRawMode) {
   ASSERT_TRUE(tty.EnterRawMode());
   tty.PushKeyEventReports();
   EXPECT_EQ(WrittenSoFar(pty), kPush);
-  // A stop pops them, the continue pushes them again; the end pops them once.
+  // A stop pops them, the continue pushes them again.
   tty.SuspendRawMode();
   EXPECT_EQ(WrittenSoFar(pty), kPop);
   EXPECT_TRUE(tty.ReenterRawMode());
   EXPECT_EQ(WrittenSoFar(pty), kPush);
+  // The end pops them once and drops what the terminal sent before it took the pop: a release,
+  // up to the answer to the attributes query asked after the pop.
+  WriteAll(pty.master(), "\x1b[13;1:3u\x1b[?62;22c");
   tty.RestoreMode();
+  EXPECT_EQ(WrittenSoFar(pty), std::string(kPop) + "\x1b[c");
   tty.RestoreMode();
   tty.SuspendRawMode();
   EXPECT_FALSE(tty.ReenterRawMode());
-  EXPECT_EQ(WrittenSoFar(pty), kPop);
+  EXPECT_EQ(WrittenSoFar(pty), "");
+  // Nothing of it is left for the next reader: a line ended now holds only its line end.
+  WriteAll(pty.master(), "\n");
+  EXPECT_EQ(PtyPair::ReadFrom(pty.slave(), "\n"), "\n");
 }
 
 TEST(TtySession, KeyEventReportsPoppedAtDestruction) {
@@ -112,8 +119,9 @@ TEST(TtySession, KeyEventReportsPoppedAtDestruction) {
     TtySession tty(::dup(pty.slave()));
     ASSERT_TRUE(tty.EnterRawMode());
     tty.PushKeyEventReports();
+    WriteAll(pty.master(), "\x1b[?62;22c");
   }
-  EXPECT_EQ(WrittenSoFar(pty), "\x1b[>27u\x1b[<u");
+  EXPECT_EQ(WrittenSoFar(pty), "\x1b[>27u\x1b[<u\x1b[c");
 }
 
 TEST(TtySession, CountsTheCompleteLinesTypedBeforeRawMode) {

@@ -1,12 +1,14 @@
 #include "console/host/linux/tty_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,63 @@ namespace {
 // repeat, release), every key as an escape code (the modifier keys too), the associated text.
 constexpr std::string_view kPushKeyEventReports = "\x1b[>27u";
 constexpr std::string_view kPopKeyEventReports = "\x1b[<u";
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+constexpr int kAnswerWaitMs = 200;  // as long as the start waits for the terminal's answers
+
+// Finds the answer to the primary device attributes query (CSI ? ... c) in bytes read piece by
+// piece.
+class AttributesAnswerScan {
+ public:
+  bool Found(char byte) noexcept {
+    switch (seen_) {
+      case 0:
+        seen_ = byte == '\x1b' ? 1 : 0;
+        return false;
+      case 1:
+        seen_ = byte == '[' ? 2 : (byte == '\x1b' ? 1 : 0);
+        return false;
+      case 2:
+        seen_ = byte == '?' ? 3 : (byte == '\x1b' ? 1 : 0);
+        return false;
+      default:
+        if ((byte >= '0' && byte <= '9') || byte == ';') return false;
+        seen_ = byte == '\x1b' ? 1 : 0;
+        return byte == 'c';
+    }
+  }
+
+ private:
+  int seen_ = 0;
+};
+
+int MillisecondsSince(const timespec& start) noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                          (now.tv_nsec - start.tv_nsec) / 1'000'000);
+}
+
+// Key reports that the terminal sent before it took the pop (the release of the key that ended
+// the program, when press and release came close together) would reach the shell as text. The
+// terminal answers in order: what comes before the answer to a query written after the pop is
+// dropped. At most kAnswerWaitMs.
+void DropInputBeforePopTaken(int fd) noexcept {
+  if (!WriteAll(fd, kAttributesQuery)) return;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  AttributesAnswerScan scan;
+  for (;;) {
+    const int left = kAnswerWaitMs - MillisecondsSince(start);
+    pollfd input{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&input, 1, left) <= 0 || (input.revents & POLLIN) == 0) return;
+    char buffer[64];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (scan.Found(buffer[i])) return;
+    }
+  }
+}
 
 int OpenControllingTerminal(int access) {
   int fd = -1;
@@ -68,7 +127,10 @@ bool TtySession::EnterRawMode() {
 }
 
 void TtySession::RestoreMode() noexcept {
-  if (keyEventReports_.exchange(false)) PopKeyEventReports();
+  if (keyEventReports_.exchange(false)) {
+    PopKeyEventReports();
+    if (rawWanted_.load()) DropInputBeforePopTaken(fd());
+  }
   if (rawWanted_.exchange(false)) ApplyMode(saved_);
 }
 

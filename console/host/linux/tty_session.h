@@ -43,7 +43,9 @@ class TtySession {
   // Asks a terminal that reports key events in full (the kitty keyboard protocol) to do so: it
   // pushes flags 1|2|8|16 (escape codes for every key, with event types and the associated
   // text). The saved mode takes the push back with it: RestoreMode and SuspendRawMode pop the
-  // flags, ReenterRawMode pushes them again. Not from a signal handler.
+  // flags, ReenterRawMode pushes them again. Not from a signal handler. RestoreMode also drops
+  // the key reports that the terminal sent before it took the pop (waiting for the answer to a
+  // device-attributes query, at most as long as the start waits for its answers).
   void PushKeyEventReports() noexcept;
 
   // How many bytes were waiting to be read when raw mode began: typed before it, they went
