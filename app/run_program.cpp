@@ -1,11 +1,14 @@
 #include "app/run_program.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 
 #include "console/error_texts.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
+#include "console/host/linux/standard_descriptors.h"
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
@@ -14,8 +17,10 @@ namespace renfold::app {
 namespace {
 
 using host::linux_host::DivideErrorHandler;
+using host::linux_host::EndAsBySignal;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
+using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;
 using host::linux_host::TerminalVideo;
 using host::linux_host::TtySession;
@@ -39,14 +44,20 @@ class DivideErrorReport final : public DivideErrorHandler {
 }  // namespace
 
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
+  // Nowhere to report it: without /dev/null the program would read or write the wrong files.
+  if (!OpenClosedStandardDescriptors()) std::_Exit(1);
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
   keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
+  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
+  // SIGHUP is ignored or blocked.
+  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   std::optional<host::CellPos> startCursor;
   TerminalVideo video(tty, [&startCursor] { return startCursor; });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
+  dos.UseTerminal(&tty);
   console::Console console(video, keyboard, dos);
   DivideErrorReport divideError(console);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.

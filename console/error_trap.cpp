@@ -21,7 +21,11 @@ void Console::SetErrorLocation(const void* returnAddress) {
 }
 
 [[gnu::noinline]] void Console::RaiseError(int number) {
-  SetErrorLocation(__builtin_return_address(0));
+  RaiseErrorAt(number, __builtin_return_address(0));
+}
+
+void Console::RaiseErrorAt(int number, const void* location) {
+  SetErrorLocation(location);
   trap_.lastError = number;
   if (trap_.trapHandler && !trap_.handlingError) {
     trap_.handlingError = true;

@@ -21,9 +21,27 @@ std::string CopyValue(std::string_view value) {
   return std::string(value);
 }
 
+// Notes the prompt being read for as long as it reads.
+class PromptSite {
+ public:
+  PromptSite(const void*& current, const void* site) : current_(current), outer_(current) {
+    current_ = site;
+  }
+  ~PromptSite() { current_ = outer_; }
+  PromptSite(const PromptSite&) = delete;
+  PromptSite& operator=(const PromptSite&) = delete;
+
+ private:
+  const void*& current_;
+  const void* outer_;
+};
+
 }  // namespace
 
-std::string Console::PromptLine(std::string_view prompt) {
+// The prompt's place in the program is the location that the end of a redirected input reports
+// while the prompt reads.
+[[gnu::noinline]] std::string Console::PromptLine(std::string_view prompt, const void* callSite) {
+  const PromptSite site(promptSite_, callSite != nullptr ? callSite : __builtin_return_address(0));
   PromptReader reader(*this);
   return reader.PromptLine(prompt);
 }
@@ -31,6 +49,7 @@ std::string Console::PromptLine(std::string_view prompt) {
 host::PcKey Console::ReadStdinKey() {
   for (;;) {
     const auto byte = dos_.ReadStdinByte();
+    if (!byte && promptSite_ != nullptr) RaiseErrorAt(error::kInputPastEndOfFile, promptSite_);
     if (!byte) RaiseError(error::kInputPastEndOfFile);
     const bool afterCr = stdinAfterCr_;
     stdinAfterCr_ = *byte == kCarriageReturn;
@@ -121,7 +140,7 @@ void PromptReader::BeginLine() {
 
 // A redirected standard input is read only once the screen shows everything before the reply.
 host::PcKey PromptReader::NextStdinKey() {
-  if (onScreen_) console_.Display().Flush();
+  if (onScreen_) console_.FlushOutput();
   return console_.ReadStdinKey();
 }
 
@@ -140,7 +159,7 @@ host::PcKey PromptReader::NextKeyboardKey() {
                                             : host::CursorShape::Underline);
       cursorShown = true;
     }
-    video.Flush();
+    console_.FlushOutput();
     keyboard.WaitForInput();
   }
   if (cursorShown) video.HideCursor();

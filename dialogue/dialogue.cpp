@@ -23,9 +23,11 @@ void Dialogue::Text(std::string_view text) {
   console_.PrintText(text);
 }
 
-std::string Dialogue::Prompt(std::string_view prompt) {
+// Not inlined: its return address is the prompt's own place in the dialogue, which a failed
+// read reports as its location (each prompt its own, the same on every run).
+[[gnu::noinline]] std::string Dialogue::Prompt(std::string_view prompt) {
   Step();
-  return console_.PromptLine(prompt);
+  return console_.PromptLine(prompt, __builtin_return_address(0));
 }
 
 std::string Dialogue::CommandLine() {

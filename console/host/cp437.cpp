@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/host/utf8.h"
+
 namespace renfold::host {
 namespace {
 
@@ -57,25 +59,6 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0 | (cp >> 6));
-    put(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put(0xE0 | (cp >> 12));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  } else {
-    put(0xF0 | (cp >> 18));
-    put(0x80 | ((cp >> 12) & 0x3F));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
@@ -87,35 +70,6 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 namespace renfold::host {
 namespace {
 
-// Decodes one well-formed UTF-8 character at position i (shortest form, no surrogates) and moves
-// i past it; nothing for a malformed sequence.
-std::optional<char32_t> DecodeExact(std::string_view utf8, std::size_t& i) {
-  struct LeadForm {
-    unsigned low, high;  // the range of the lead byte
-    std::size_t extra;   // continuation bytes
-    char32_t least;      // the smallest code point of this length
-  };
-  constexpr std::array<LeadForm, 4> kForms = {{{0x00, 0x7F, 0, 0},
-                                               {0xC2, 0xDF, 1, 0x80},
-                                               {0xE0, 0xEF, 2, 0x800},
-                                               {0xF0, 0xF4, 3, 0x10000}}};
-  const auto lead = static_cast<unsigned char>(utf8[i]);
-  const LeadForm* form = nullptr;
-  for (const auto& f : kForms) {
-    if (lead >= f.low && lead <= f.high) form = &f;
-  }
-  if (form == nullptr || utf8.size() - i <= form->extra) return std::nullopt;
-  char32_t cp = lead & (0xFFu >> (form->extra == 0 ? 1 : form->extra + 2));
-  for (std::size_t k = 1; k <= form->extra; ++k) {
-    const auto next = static_cast<unsigned char>(utf8[i + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3Fu);
-  }
-  if (cp < form->least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  i += form->extra + 1;
-  return cp;
-}
-
 std::optional<std::uint8_t> CharacterToCp437(char32_t cp) {
   if (cp < 128) return static_cast<std::uint8_t>(cp);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {
@@ -124,33 +78,69 @@ std::optional<std::uint8_t> CharacterToCp437(char32_t cp) {
   return std::nullopt;
 }
 
+// Calls onCharacter for each well-formed character of the text; false when the text is not
+// well-formed throughout (the malformed parts are passed over).
+template <typename OnCharacter>
+bool EachCharacter(std::string_view utf8, OnCharacter onCharacter) {
+  Utf8Decoder decoder;
+  bool wellFormed = true;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const Utf8Step step = decoder.Feed(static_cast<std::uint8_t>(utf8[i]));
+    if (step.kind != Utf8Step::Kind::Broken) ++i;
+    if (step.kind == Utf8Step::Kind::Character) {
+      onCharacter(step.codePoint);
+    } else if (step.kind != Utf8Step::Kind::More) {
+      wellFormed = false;
+    }
+  }
+  return wellFormed && !decoder.InCharacter();
+}
+
 }  // namespace
 
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto cp = DecodeExact(utf8, i);
-    if (!cp) {
-      ++i;  // a malformed or overlong sequence is passed over byte by byte
-      continue;
-    }
-    if (auto byte = UnicodeToCp437(*cp)) out.push_back(static_cast<char>(*byte));
-  }
+  EachCharacter(utf8, [&out](char32_t cp) {
+    if (auto byte = UnicodeToCp437(cp)) out.push_back(static_cast<char>(*byte));
+  });
   return out;
 }
 
 std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8) {
   std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto cp = DecodeExact(utf8, i);
-    if (!cp) return std::nullopt;
-    const auto byte = CharacterToCp437(*cp);
-    if (!byte) return std::nullopt;
-    out.push_back(static_cast<char>(*byte));
-  }
+  bool representable = true;
+  const bool wellFormed = EachCharacter(utf8, [&](char32_t cp) {
+    const auto byte = CharacterToCp437(cp);
+    if (byte) out.push_back(static_cast<char>(*byte));
+    representable = representable && byte.has_value();
+  });
+  if (!wellFormed || !representable) return std::nullopt;
   return out;
+}
+
+bool Utf8MatchesUpperCp437(std::string_view utf8, std::string_view upper) {
+  // A code page 437 character takes one to three bytes in UTF-8.
+  if (utf8.size() < upper.size() || utf8.size() > 3 * upper.size()) return false;
+  std::size_t i = 0;
+  for (const char wanted : upper) {
+    if (i == utf8.size()) return false;
+    std::uint8_t byte = static_cast<std::uint8_t>(utf8[i++]);
+    if (byte >= 0x80) {  // ASCII stands for itself: no decoding, no table
+      Utf8Decoder decoder;
+      Utf8Step step = decoder.Feed(byte);
+      while (step.kind == Utf8Step::Kind::More && i < utf8.size()) {
+        step = decoder.Feed(static_cast<std::uint8_t>(utf8[i++]));
+      }
+      if (step.kind != Utf8Step::Kind::Character) return false;
+      const auto mapped = CharacterToCp437(step.codePoint);
+      if (!mapped) return false;
+      byte = *mapped;
+    }
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<std::uint8_t>(byte - 'a' + 'A');
+    if (byte != static_cast<std::uint8_t>(wanted)) return false;
+  }
+  return i == utf8.size();
 }
 
 }  // namespace renfold::host

@@ -15,9 +15,6 @@ char32_t Cp437Glyph(std::uint8_t byte);
 // included), every other character by its PC symbol; nothing when code page 437 has no such byte.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, char32_t codePoint);
-
 // Converts UTF-8 text to code page 437; characters without a code page 437 byte and malformed
 // sequences are left out.
 std::string Utf8ToCp437(std::string_view utf8);
@@ -32,5 +29,9 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // Converts UTF-8 text to code page 437 only when it is well-formed and every character is one
 // that Cp437ToUnicode gives (so that Cp437ToUtf8 gives the same text back); nothing otherwise.
 std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8);
+
+// True when Utf8ToCp437Exact(utf8) with a-z upper-cased equals `upper`; allocates nothing and
+// stops at the first difference.
+bool Utf8MatchesUpperCp437(std::string_view utf8, std::string_view upper);
 
 }  // namespace renfold::host

@@ -31,19 +31,6 @@ std::string ProgramLabel(std::string_view program) {
   return label;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "renfold-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void MakeFolders(const std::filesystem::path& root, const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) std::filesystem::create_directories(root / folder);
 }

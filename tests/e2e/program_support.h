@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pty_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace renfold::e2e {
 
@@ -27,18 +28,7 @@ struct ProgramAndCaseName {
   }
 };
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using tests::TempDir;
 
 // Makes each relative folder path (and its parents) under root.
 void MakeFolders(const std::filesystem::path& root, const std::vector<std::string>& folders);

@@ -222,6 +222,11 @@ void PtyTerminal::Signal(int signalNumber) {
   if (pid_ > 0 && !exit_) kill(programPid_, signalNumber);
 }
 
+void PtyTerminal::HangUp() {
+  master_.Reset();
+  outputEnded_ = true;
+}
+
 int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* self = static_cast<PtyTerminal*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;

@@ -70,6 +70,11 @@ struct Launch {
   std::filesystem::path workDir;
   int stdinFd = -1;
   int stdoutFd = -1;
+  // Blocked when the program starts, as a parent may leave them; every other signal starts
+  // unblocked, and all with their default action.
+  std::vector<int> blockedSignals = {};
+  // Standard descriptors (0, 1, 2) closed when the program starts, after the redirections.
+  std::vector<int> closedFds = {};
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.
@@ -114,6 +119,9 @@ class PtyTerminal {
   void SendBytes(std::string_view bytes);
   // Sends the signal to the program (not to a job's leader).
   void Signal(int signalNumber);
+  // Closes the terminal, as when its window is closed: the program's side is hung up. Only the
+  // program's end can be waited for afterwards.
+  void HangUp();
 
   testing::AssertionResult WaitFor(const std::function<bool()>& condition, std::string_view what,
                                    std::chrono::milliseconds timeout = kDefaultWait);

@@ -8,7 +8,6 @@
 #include <system_error>
 
 namespace renfold::e2e {
-namespace {
 
 UniqueFd MemoryFile(const char* name) {
   UniqueFd fd(memfd_create(name, MFD_CLOEXEC));
@@ -29,7 +28,20 @@ UniqueFd FileHolding(std::string_view bytes) {
   return fd;
 }
 
-}  // namespace
+std::string ContentsOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category(), "fstat");
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
 
 RedirectedRun::RedirectedRun(Options options) : terminal_(options.rows, options.columns) {
   if (options.input) {
@@ -44,21 +56,7 @@ RedirectedRun::RedirectedRun(Options options) : terminal_(options.rows, options.
 }
 
 std::string RedirectedRun::Output() const {
-  if (!output_.Valid()) return {};
-  struct stat info {};
-  if (fstat(output_.Get(), &info) != 0) {
-    throw std::system_error(errno, std::generic_category(), "fstat stdout");
-  }
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        pread(output_.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
+  return output_.Valid() ? ContentsOf(output_.Get()) : std::string();
 }
 
 testing::AssertionResult RedirectedRun::WaitForOutputEnding(std::string_view tail,

@@ -9,6 +9,13 @@
 
 namespace renfold::e2e {
 
+// A file in memory (no path), closed on exec.
+UniqueFd MemoryFile(const char* name);
+// A memory file holding the bytes, read from its start.
+UniqueFd FileHolding(std::string_view bytes);
+// Everything a file holds.
+std::string ContentsOf(int fd);
+
 // A program run with its standard input read from a given byte string and/or its standard
 // output written to a file, while its controlling terminal (and standard error) stays a
 // pseudo-terminal, so that "is the console" is decided against a real terminal.

@@ -46,13 +46,15 @@ struct ExecPlan {
   const Launch& launch = plan.launch;
   if (launch.stdinFd >= 0 && dup2(launch.stdinFd, STDIN_FILENO) < 0) _exit(126);
   if (launch.stdoutFd >= 0 && dup2(launch.stdoutFd, STDOUT_FILENO) < 0) _exit(126);
+  for (const int fd : launch.closedFds) close(fd);
   if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) _exit(126);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : launch.blockedSignals) sigaddset(&blocked, signalNumber);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   execve(plan.program, plan.argv, plan.envp);
   _exit(127);
 }
@@ -132,6 +134,21 @@ pid_t SpawnOnTerminal(const Launch& launch, int master, int slave) {
   const pid_t pid = fork();
   if (pid < 0) ThrowErrno("fork");
   if (pid == 0) RunChild(plan, master, slave);
+  return pid;
+}
+
+pid_t SpawnWithoutTerminal(const Launch& launch) {
+  ExecArgs argv = ArgvOf(launch);
+  ExecArgs envp(launch.environment);
+  const std::string program = launch.program.string();
+  const ExecPlan plan{launch, program.c_str(), argv.Get(), envp.Get()};
+
+  const pid_t pid = fork();
+  if (pid < 0) ThrowErrno("fork");
+  if (pid == 0) {
+    if (setsid() < 0) _exit(126);  // a new session has no controlling terminal
+    ExecProgram(plan);
+  }
   return pid;
 }
 

@@ -12,6 +12,10 @@ namespace renfold::e2e {
 // std::system_error when the fork fails. The child exits with 127 when it cannot exec.
 pid_t SpawnOnTerminal(const Launch& launch, int master, int slave);
 
+// Forks and runs launch.program in a session of its own without a controlling terminal; its
+// standard handles are this process's, less those the launch redirects or closes.
+pid_t SpawnWithoutTerminal(const Launch& launch);
+
 // A program started as a job of its own session leader (see SpawnJobOnTerminal).
 struct SpawnedJob {
   pid_t leader = -1;   // the child of this process: ends as the program ended

@@ -88,4 +88,18 @@ testing::AssertionResult InjectedInto(const std::filesystem::path& traceFile,
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult SignalledAfter(const std::filesystem::path& traceFile,
+                                        const std::string& call, const std::string& signal) {
+  const std::vector<std::string> lines = TracedCalls(traceFile);
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (lines[k].rfind(call + "(", 0) == 0 && lines[k + 1].rfind("--- " + signal + " ", 0) == 0) {
+      return testing::AssertionSuccess();
+    }
+  }
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << "no " << signal << " right after a call of " << call << "; the trace:";
+  for (const std::string& line : lines) failure << "\n  " << line;
+  return failure;
+}
+
 }  // namespace renfold::e2e

@@ -46,4 +46,8 @@ std::vector<std::string> InjectedCalls(const std::filesystem::path& traceFile);
 testing::AssertionResult InjectedInto(const std::filesystem::path& traceFile,
                                       const std::vector<std::string>& patterns);
 
+// strace delivered the signal (by its name, "SIGUSR1") right after a call of the name.
+testing::AssertionResult SignalledAfter(const std::filesystem::path& traceFile,
+                                        const std::string& call, const std::string& signal);
+
 }  // namespace renfold::e2e

@@ -5,44 +5,28 @@
 namespace renfold::fakes {
 
 FakeVideo::FakeVideo(host::ScreenSize startSize, host::CellPos startCursor)
-    : cursor(startCursor),
-      startSize_(startSize),
-      startCursor_(startCursor),
-      size_(startSize),
-      cells_(static_cast<std::size_t>(startSize.columns * startSize.rows)) {}
+    : cursor(startCursor), startSize_(startSize), startCursor_(startCursor), cells_(startSize) {}
 
 void FakeVideo::SetTextMode(host::ScreenSize size) {
-  size_ = size;
-  cells_.assign(static_cast<std::size_t>(size.columns * size.rows), Cell{});
+  cells_.Reset(size);
   ++modeSwitches;
 }
 
 void FakeVideo::WriteCells(host::CellPos at, std::string_view characters, std::uint8_t attribute) {
   ++cellWrites;
-  if (at.row < 1 || at.row > size_.rows) throw std::out_of_range("row outside the screen");
-  int column = at.column;
-  for (char c : characters) {
-    if (column < 1 || column > size_.columns) throw std::out_of_range("column outside the screen");
-    auto& cell = cells_[static_cast<std::size_t>((at.row - 1) * size_.columns + column - 1)];
-    cell.character = c;
-    cell.attribute = attribute;
-    ++column;
+  const host::ScreenSize size = cells_.Size();
+  if (at.row < 1 || at.row > size.rows) throw std::out_of_range("row outside the screen");
+  const auto end = at.column + static_cast<int>(characters.size());
+  if (!characters.empty() && (at.column < 1 || end - 1 > size.columns)) {
+    throw std::out_of_range("column outside the screen");
   }
+  cells_.Write(at, characters, attribute);
   if (onWrite) onWrite();
 }
 
 void FakeVideo::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   ++scrolls;
-  const auto width = static_cast<std::size_t>(size_.columns);
-  for (int row = top; row < bottom; ++row) {
-    for (std::size_t c = 0; c < width; ++c) {
-      cells_[static_cast<std::size_t>(row - 1) * width + c] =
-          cells_[static_cast<std::size_t>(row) * width + c];
-    }
-  }
-  for (std::size_t c = 0; c < width; ++c) {
-    cells_[static_cast<std::size_t>(bottom - 1) * width + c] = Cell{' ', attribute};
-  }
+  cells_.ScrollUp(top, bottom, attribute);
 }
 
 void FakeVideo::ShowCursor(host::CursorShape shape) {
@@ -56,17 +40,18 @@ void FakeVideo::Restore() {
 }
 
 std::string FakeVideo::Row(int row, bool keepTrailing) const {
-  std::string text;
-  for (int column = 1; column <= size_.columns; ++column) text += At(row, column).character;
+  At(row, 1);  // a row outside the screen throws
+  std::string text = cells_.RowText(row);
   if (!keepTrailing) text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
 const FakeVideo::Cell& FakeVideo::At(int row, int column) const {
-  if (row < 1 || row > size_.rows || column < 1 || column > size_.columns) {
+  const host::ScreenSize size = cells_.Size();
+  if (row < 1 || row > size.rows || column < 1 || column > size.columns) {
     throw std::out_of_range("cell outside the screen");
   }
-  return cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)];
+  return cells_.At(row, column);
 }
 
 }  // namespace renfold::fakes

@@ -3,19 +3,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "console/host/terminal/screen_cells.h"
 #include "console/host/video.h"
 
 namespace renfold::fakes {
 
-// An in-memory screen: every cell's character and attribute, the cursor, the beeps.
+// An in-memory screen: every cell's character and attribute (the terminal screen's own cell
+// copy), the cursor, the beeps. A write or a read outside the screen is a fault of the console
+// and throws.
 class FakeVideo final : public host::Video {
  public:
-  struct Cell {
-    char character = ' ';
-    std::uint8_t attribute = 7;
-  };
+  using Cell = host::terminal::Cell;
 
   explicit FakeVideo(host::ScreenSize startSize = {}, host::CellPos startCursor = {1, 1});
 
@@ -35,7 +34,7 @@ class FakeVideo final : public host::Video {
   // The text of a row (1-based), trailing blanks removed unless keepTrailing.
   std::string Row(int row, bool keepTrailing = false) const;
   const Cell& At(int row, int column) const;
-  host::ScreenSize Size() const { return size_; }
+  host::ScreenSize Size() const { return cells_.Size(); }
 
   host::CellPos cursor{1, 1};
   bool cursorVisible = false;
@@ -53,8 +52,7 @@ class FakeVideo final : public host::Video {
  private:
   host::ScreenSize startSize_;
   host::CellPos startCursor_;
-  host::ScreenSize size_;
-  std::vector<Cell> cells_;
+  host::terminal::ScreenCells cells_;
 };
 
 }  // namespace renfold::fakes

@@ -2,7 +2,9 @@
 // every other failure prints the fatal report and ends with status 0.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
+#include <set>
 
 #include "console/error_texts.h"
 #include "tests/inprocess/program_run.h"
@@ -132,6 +134,35 @@ TEST(ErrorLocation, StablePerSiteAndDistinctBetweenSites) {
   EXPECT_EQ(a1, a2);
   EXPECT_NE(a1, b);
   EXPECT_NE(a1, 0);
+}
+
+// The end of a redirected input at each of the dialogue's four prompts: each prompt is its own
+// failing operation with its own location, and the same one on every run.
+TEST(ErrorLocation, EachPromptOfTheDialogueHasItsOwn) {
+  const char* const inputsEndingAt[] = {
+      "",                                                   // the old path
+      "c:\\games\\cards\r\n",                               // its confirmation
+      "c:\\games\\cards\r\ny\r\n",                          // the new path
+      "c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\n",  // the final confirmation
+  };
+  auto locate = [](const char* input) {
+    ProgramRun run;
+    run.dos.stdoutIsConsole = false;
+    run.dos.stdinIsConsole = false;
+    run.dos.stdinBytes = input;
+    run.Run();
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.console.Trap().lastError, console::error::kInputPastEndOfFile) << input;
+    const auto location = run.console.Trap().errorLocation;
+    return (location.base << 16) | location.offset;
+  };
+  std::set<unsigned> locations;
+  for (const char* input : inputsEndingAt) {
+    const unsigned location = static_cast<unsigned>(locate(input));
+    EXPECT_EQ(static_cast<unsigned>(locate(input)), location) << "a second run of " << input;
+    locations.insert(location);
+  }
+  EXPECT_EQ(locations.size(), std::size(inputsEndingAt));
 }
 
 }  // namespace

@@ -61,22 +61,6 @@ TEST(Cp437Table, CharactersOutsideTheCodePageHaveNoByte) {
   }
 }
 
-TEST(Utf8Conversion, AppendUtf8EncodesEveryLength) {
-  struct Case {
-    char32_t character;
-    std::string utf8;
-  };
-  const Case cases[] = {{U'A', "A"},
-                        {U'\u00E9', Bytes({0xC3, 0xA9})},
-                        {U'\u2500', Bytes({0xE2, 0x94, 0x80})},
-                        {U'\U0001F600', Bytes({0xF0, 0x9F, 0x98, 0x80})}};
-  for (const Case& c : cases) {
-    std::string out = "x";
-    AppendUtf8(out, c.character);
-    EXPECT_EQ(out, "x" + c.utf8) << static_cast<unsigned>(c.character);
-  }
-}
-
 TEST(Utf8Conversion, RoundTripOfAllBytes) {
   std::string all;
   for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));

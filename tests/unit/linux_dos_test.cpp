@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -182,6 +185,10 @@ TEST(Handles, StandardInputByteByByteAndStandardOutput) {
     const Redirect stdoutToPipe(1, outWrite.Get());
     wrote = dos.Write(kStdout, "text\r\n");
     dos.PlainOutput('*');
+    // Gathered, in order, and written in one piece.
+    pollfd nothingYet{outRead.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&nothingYet, 1, 0), 0);
+    dos.FlushOutput();
   }
   outWrite.Reset();
   EXPECT_TRUE(wrote);
@@ -192,16 +199,8 @@ TEST(Handles, StandardInputByteByByteAndStandardOutput) {
 // A folder on PATH with stand-in spoolers.
 class Spooler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "renfold-spool-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_.emplace("PATH", dir_.c_str());
-  }
-  void TearDown() override {
-    path_.reset();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { path_.emplace("PATH", dir_.c_str()); }
+  void TearDown() override { path_.reset(); }
   // A spooler that copies its input to <name>.out.
   void Program(const std::string& name, const std::string& body) const {
     const fs::path file = dir_ / name;
@@ -213,7 +212,8 @@ class Spooler : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir_;
+  const tests::TempDir temp_{"renfold-spool"};
+  const fs::path& dir_ = temp_.Path();
   std::optional<ScopedEnv> path_;
 };
 

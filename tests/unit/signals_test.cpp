@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/host/linux/tty_session.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
@@ -55,27 +56,57 @@ struct HandledTerminal {
   }
 };
 
+// Every signal whose default action ends the process.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGQUIT,  SIGHUP,       SIGSEGV, SIGBUS,    SIGILL,
+                              SIGABRT, SIGUSR1,  SIGUSR2,      SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGXFSZ,  SIGSYS,       SIGTRAP, SIGIO,     SIGSTKFLT,
+                              SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  return signals;
+}
+
 TEST(Signals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
-  struct Case {
-    int signal;
-    bool givesBack;
-  };
-  const Case cases[] = {{SIGTERM, true}, {SIGQUIT, true}, {SIGSEGV, true}, {SIGBUS, true},
-                        {SIGILL, true},  {SIGABRT, true}, {SIGHUP, false}};
-  for (const Case& c : cases) {
+  for (const int signal : EndingSignals()) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     const int status = InChild([&] {
       if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
       HandledTerminal terminal;
       if (!terminal.ready) return 11;
-      ::raise(c.signal);
+      ::raise(signal);
       return 12;
     });
-    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(c.signal) << " status " << status;
-    EXPECT_EQ(WTERMSIG(status), c.signal) << strsignal(c.signal);
-    EXPECT_EQ(WrittenSoFar(pty), c.givesBack ? kGiveBack : "") << strsignal(c.signal);
-    EXPECT_EQ(Canonical(pty.slave()), c.givesBack) << strsignal(c.signal);
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal) << " status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal) << strsignal(signal);
+    EXPECT_EQ(WrittenSoFar(pty), kGiveBack) << strsignal(signal);
+    EXPECT_TRUE(Canonical(pty.slave())) << strsignal(signal);
+  }
+}
+
+// A hang-up found on the terminal ends the program as SIGHUP does, also while the program does
+// not take SIGHUP (ignored, or blocked by whoever started it).
+TEST(Signals, EndAsBySignalEndsEvenWhileTheSignalIsIgnoredOrBlocked) {
+  for (const bool blocked : {false, true}) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    const int status = InChild([&] {
+      if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+      HandledTerminal terminal;
+      if (!terminal.ready) return 11;
+      if (blocked) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGHUP);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+      } else {
+        ::signal(SIGHUP, SIG_IGN);
+      }
+      EndAsBySignal(SIGHUP);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "blocked " << blocked << " status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    EXPECT_EQ(WrittenSoFar(pty), kGiveBack);
+    EXPECT_TRUE(Canonical(pty.slave()));
   }
 }
 
@@ -159,7 +190,8 @@ TEST(Signals, SentDivideErrorIsPostedAndTheWaitWoken) {
 
 TEST(Signals, DispositionsAndTheirRemoval) {
   const int status = InChild([] {
-    const int signals[] = {SIGINT, SIGTERM, SIGTSTP, SIGCONT, SIGPIPE, SIGFPE};
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1,  SIGTSTP,
+                           SIGCONT, SIGPIPE, SIGFPE, SIGRTMIN, SIGRTMAX};
     struct sigaction found[std::size(signals)] = {};
     for (std::size_t i = 0; i < std::size(signals); ++i)
       ::sigaction(signals[i], nullptr, &found[i]);

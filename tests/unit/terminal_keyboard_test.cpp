@@ -142,10 +142,12 @@ TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
   EXPECT_FALSE(answers.cursor);
   EXPECT_FALSE(answers.keyEventReports);
   EXPECT_EQ(TakeAll(keyboard), Keys("qw"));
-  // A late answer that looks like no key is dropped.
+  // A late answer that looks like no key is dropped. Input that comes after a read that took
+  // everything is read by the next wait, which ends at once.
   pty.Type(
       "\x1b[12;40R"
       "e");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("e"));
 }
 
@@ -167,6 +169,7 @@ TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x53}}));  // st's Del
   keyboard.ExpectFullKeyReports();
   pty.Type("\x1b[P\x1b[97;1:3u\x1b[98;1;98u");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x3B}, {'b', 0x30}}));  // F1, b
 }
 
@@ -215,7 +218,17 @@ TEST(TerminalKeyboard, DiscardTakesInWhatArrivedAndDropsIt) {
   keyboard.Discard();
   EXPECT_FALSE(keyboard.KeyWaiting());
   pty.Type("d");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("d"));
+}
+
+TEST(TerminalKeyboard, APasteLongerThanOneReadArrivesWhole) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  const std::string paste(600, 'q');
+  pty.Type(paste);
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), std::vector<PcKey>(paste.size(), Keys("q")[0]));
 }
 
 TEST(TerminalKeyboard, WakePipeEndsAWaitAndIsDrained) {
@@ -274,7 +287,8 @@ TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {
   TerminalKeyboard keyboard(pty.Slave());
   pty.Type("ab\x1b");
   EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
-  pty.CloseMaster();  // the slave now reads EIO
+  pty.CloseMaster();        // the slave now reads EIO
+  keyboard.WaitForInput();  // the hang-up ends the wait at once and is read
   // What came before the end is kept; nothing can follow the ESC any more, so it is a key.
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{Keys("b")[0], {27, 0x01}}));
   ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
@@ -291,9 +305,43 @@ TEST(TerminalKeyboard, EndOfFileEndsInputWithoutSpinning) {
   ::close(fds[0]);
 }
 
+// The terminal gone, in each form the keyboard meets it: the hang-up action runs once (in the
+// program it ends the process, as SIGHUP does, so no wait for a key that cannot come).
+TEST(TerminalKeyboard, TerminalGoneRunsTheHangUpActionOnce) {
+  struct Case {
+    const char* name;
+    bool pty;  // a pseudo-terminal whose other side closes (EIO, POLLHUP), else a pipe (EOF)
+  };
+  for (const Case& c : {Case{"hang-up", true}, Case{"end of file", false}}) {
+    Pty pty;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    TerminalKeyboard keyboard(c.pty ? pty.Slave() : fds[0]);
+    int hangUps = 0;
+    keyboard.SetHangUpAction([&] { ++hangUps; });
+    if (c.pty) pty.Type("a");
+    EXPECT_EQ(keyboard.KeyWaiting(), c.pty) << c.name;
+    EXPECT_EQ(hangUps, 0) << c.name;
+    if (c.pty) {
+      EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
+      pty.CloseMaster();
+    }
+    ::close(fds[1]);
+    keyboard.WaitForInput();  // a wait sees the terminal gone at once
+    EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;
+    EXPECT_EQ(hangUps, 1) << c.name;
+    EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;
+    EXPECT_EQ(hangUps, 1) << c.name;
+    ::close(fds[0]);
+  }
+}
+
 TEST(TerminalKeyboard, HeadlessHasNoKeysAndWaitsOnTheWakePipe) {
   TerminalKeyboard keyboard(-1);
+  bool hungUp = false;
+  keyboard.SetHangUpAction([&] { hungUp = true; });  // no terminal is no hang-up
   ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+  EXPECT_FALSE(hungUp);
 }
 
 }  // namespace

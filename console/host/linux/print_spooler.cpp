@@ -1,7 +1,6 @@
 #include "console/host/linux/print_spooler.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +8,8 @@
 
 #include <array>
 #include <cerrno>
+
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -76,19 +77,9 @@ bool PrintSpooler::Start() {
 bool PrintSpooler::Write(std::string_view bytes) {
   if (bytes.empty()) return true;
   if (!pipe_.Valid() && !Start()) return false;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(pipe_.Get(), bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EAGAIN) {
-      pollfd wait{pipe_.Get(), POLLOUT, 0};
-      ::poll(&wait, 1, -1);
-    } else if (errno != EINTR) {
-      Close();
-      return false;
-    }
-  }
-  return true;
+  if (WriteAll(pipe_.Get(), bytes)) return true;
+  Close();
+  return false;
 }
 
 void PrintSpooler::Close() {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -87,10 +88,6 @@ void OnEnd(int signal) {
   DieBy(signal);
 }
 
-void OnHangUp(int signal) {
-  DieBy(signal);  // the terminal is gone: nothing is written to it
-}
-
 void OnStopRequest(int signal);
 
 void OnContinue(int /*signal*/) {
@@ -130,11 +127,8 @@ struct Disposition {
   int flags;
 };
 
-const std::array<Disposition, 11> kDispositions = {{
+const Disposition kDispositions[] = {
     {SIGINT, &OnBreakKey, 0},  // a blocked wait must wake
-    {SIGTERM, &OnEnd, 0},
-    {SIGQUIT, &OnEnd, 0},
-    {SIGHUP, &OnHangUp, 0},
     {SIGSEGV, &OnEnd, 0},
     {SIGBUS, &OnEnd, 0},
     {SIGILL, &OnEnd, 0},
@@ -142,11 +136,52 @@ const std::array<Disposition, 11> kDispositions = {{
     {SIGTSTP, &OnStopRequest, SA_RESTART},
     {SIGCONT, &OnContinue, SA_RESTART},
     {SIGPIPE, SIG_IGN, 0},
-}};
+};
 
-// The dispositions found at installation, put back by RemoveSignalHandlers.
-std::array<struct sigaction, kDispositions.size()> gPrevious{};
-struct sigaction gPreviousDivideError {};
+// Every other signal whose default action ends the process: the terminal is given back first.
+// (A hang-up sent by another process leaves a live terminal; writes to one that is really gone
+// fail at once.)
+const int kEndingSignals[] = {
+    SIGTERM,   SIGQUIT, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF,   SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The dispositions found at installation, by signal number, put back by RemoveSignalHandlers.
+std::array<struct sigaction, NSIG> gPrevious{};
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, &gPrevious[signal]);
+}
+
+// The handlers that only give the terminal back (and take it again): without a terminal their
+// signals keep the dispositions they have, which saves a system call each at the start.
+bool OnlyForTheTerminal(void (*handler)(int)) {
+  return handler == &OnEnd || handler == &OnStopRequest || handler == &OnContinue;
+}
+
+// Calls visit(signal, handler, flags) for every signal that the handlers take over but SIGFPE.
+template <typename Visit>
+void ForEachDisposition(Visit visit) {
+  const bool terminal = Terminal() != nullptr;
+  for (const Disposition& d : kDispositions) {
+    if (terminal || !OnlyForTheTerminal(d.handler)) visit(d.signal, d.handler, d.flags);
+  }
+  if (!terminal) return;
+  for (const int signal : kEndingSignals) visit(signal, &OnEnd, 0);
+  // The real-time signals end the process by default too (those below SIGRTMIN belong to the
+  // C library's threads).
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal, &OnEnd, 0);
+}
 
 }  // namespace
 
@@ -161,30 +196,27 @@ KeyEvent BreakKeyEvent() noexcept {
 bool InstallSignalHandlers(const SignalTargets& targets) {
   if (gInstalled.exchange(true)) return false;
   gTargets = targets;
-  for (std::size_t i = 0; i < kDispositions.size(); ++i) {
-    const Disposition& d = kDispositions[i];
-    struct sigaction action {};
-    action.sa_handler = d.handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = d.flags;
-    sigaction(d.signal, &action, &gPrevious[i]);
-  }
+  ForEachDisposition(&Install);
   struct sigaction divide {};
   divide.sa_sigaction = &OnDivideError;
   sigemptyset(&divide.sa_mask);
   divide.sa_flags = SA_SIGINFO;  // tells a real fault from a signal sent by someone
-  sigaction(SIGFPE, &divide, &gPreviousDivideError);
+  sigaction(SIGFPE, &divide, &gPrevious[SIGFPE]);
   return true;
 }
 
 void RemoveSignalHandlers() {
   if (!gInstalled.load()) return;
-  for (std::size_t i = 0; i < kDispositions.size(); ++i) {
-    sigaction(kDispositions[i].signal, &gPrevious[i], nullptr);
-  }
-  sigaction(SIGFPE, &gPreviousDivideError, nullptr);
+  ForEachDisposition(
+      [](int signal, void (*)(int), int) { sigaction(signal, &gPrevious[signal], nullptr); });
+  sigaction(SIGFPE, &gPrevious[SIGFPE], nullptr);
   gTargets = SignalTargets{};
   gInstalled.store(false);
+}
+
+void EndAsBySignal(int signal) noexcept {
+  GiveBackTerminal();
+  DieBy(signal);
 }
 
 }  // namespace renfold::host::linux_host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
@@ -36,8 +37,10 @@ struct SignalTargets {
 // Installs the handlers, once (a second call before RemoveSignalHandlers is refused: false):
 // - SIGINT, the host's break key: a Ctrl+Break press (scan 46h behind E0, Ctrl down) goes to
 //   the watch, then one byte to wakeFd. Interrupts blocking calls (no SA_RESTART).
-// - SIGTERM, SIGQUIT: the terminal given back (restore bytes, saved mode), then the signal's
-//   default action. SIGHUP: the default action without touching the terminal.
+// - SIGTERM, SIGQUIT, SIGHUP and every other signal whose default action ends the process
+//   (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,
+//   SIGSTKFLT, SIGPWR, the real-time signals): the terminal given back (restore bytes, saved
+//   mode), then the signal's default action.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
 // - SIGTSTP: the terminal given back, then the process stops; SIGCONT: raw mode again and the
@@ -45,11 +48,18 @@ struct SignalTargets {
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).
+// Without a terminal (no tty, or a headless one) only SIGINT, SIGFPE and SIGPIPE are taken
+// over: the other handlers would only give the terminal back.
 // Everything the handlers do is async-signal-safe.
-bool InstallSignalHandlers(const SignalTargets& targets);
+RENFOLD_CONSOLE_API bool InstallSignalHandlers(const SignalTargets& targets);
 
 // Puts back the dispositions that InstallSignalHandlers found.
 void RemoveSignalHandlers();
+
+// Ends the process as the handler of an ending signal does (the terminal given back, then the
+// signal's default action), also while the signal is ignored or blocked: a hang-up found on the
+// terminal itself ends the program as SIGHUP would. Async-signal-safe.
+[[noreturn]] RENFOLD_CONSOLE_API void EndAsBySignal(int signal) noexcept;
 
 // The event that SIGINT hands to the watch.
 KeyEvent BreakKeyEvent() noexcept;

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "console/host/keyboard.h"
+#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
@@ -16,8 +18,9 @@ namespace renfold::host::linux_host {
 // presses, which pass through the watch into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
-// by writing one byte to WakeFd() (Wake() does that). Once the terminal
-// reports end of file or an error, no more input comes and waits block on the wake pipe alone.
+// by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
+// an error, no more input comes: the hang-up action runs (the program ends there), and without
+// one waits block on the wake pipe alone.
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
 // break key that SIGINT stands for): it hands them to the watch installed at that moment, so
@@ -25,17 +28,24 @@ namespace renfold::host::linux_host {
 class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
-  explicit TerminalKeyboard(int ttyFd);
+  RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
-  ~TerminalKeyboard() override = default;
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~TerminalKeyboard() override;
 
   // The write end of the wake pipe (non-blocking).
   int WakeFd() const { return wakeWrite_.Get(); }
   // Writes the wake byte; safe in a signal handler, keeps errno.
   static void Wake(int wakeFd) noexcept;
 
+  // Runs once when the terminal is found gone (hang-up, EIO, end of file); it should end the
+  // program, since no key can come any more.
+  void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
+
   void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // The keys read so far; the terminal is read again only while it may hold unread input (see
+  // unread_), so that a key typed alone costs its wait, its read and the answer's write.
   // Async-signal-safe.
   WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
@@ -53,7 +63,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // arrives or the time is up: every terminal answers the attributes, only one that reports key
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
   // type-ahead.
-  Answers AskTerminal(std::chrono::milliseconds timeout);
+  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout);
 
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
@@ -68,25 +78,31 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Reads what has arrived without blocking, decodes it and passes the events on.
+  // Reads what may have arrived without blocking, decodes it and passes the events on.
   void TakeIn();
-  // One read from the terminal; false when nothing more is to be had now.
-  bool ReadOnce();
+  // One read from the terminal that poll() found ready (revents).
+  void ReadReady(short revents);
   void TakeLineModeEnters(char* bytes, std::size_t count);
   void ResolveEscapeWhenDue();
   void PassEventsOn();
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
   int EscapeWaitMs() const;
   void DrainWakePipe();
+  void EndInput();
 
   int tty_;
   bool ended_;
+  // The terminal may hold input that has not been read: at the start, after a read that filled
+  // the buffer or saw a hang-up. A read that took everything leaves what comes later to the next
+  // wait, which then ends at once and reads it; KeyWaiting costs no system call until then.
+  bool unread_ = true;
   OwnedFd wakeRead_;
   OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
+  std::function<void()> hangUp_;
   std::size_t lineModeBytes_ = 0;
 };
 

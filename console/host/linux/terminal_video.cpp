@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/host/linux/locale_codeset.h"
+#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -38,6 +39,8 @@ TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
       askCursor_(std::move(askCursor)),
       startSize_(SizeAtStart(tty)),
       screen_(startSize_, traits, TerminalSink(tty)) {}
+
+TerminalVideo::~TerminalVideo() = default;
 
 CellPos TerminalVideo::StartCursor() {
   if (!startCursor_) {

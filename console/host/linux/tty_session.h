@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <atomic>
@@ -7,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/write_all.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
@@ -18,11 +21,11 @@ namespace renfold::host::linux_host {
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
-  TtySession();
+  RENFOLD_CONSOLE_API TtySession();
   // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
   explicit TtySession(int adoptedFd);
   // Gives back the saved mode and closes the descriptor.
-  ~TtySession();
+  RENFOLD_CONSOLE_API ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
@@ -32,9 +35,9 @@ class TtySession {
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
   // type-ahead is kept). Output processing is left as it is. False when headless or refused.
-  bool EnterRawMode();
+  RENFOLD_CONSOLE_API bool EnterRawMode();
   // Puts the saved mode back for good: a later ReenterRawMode does nothing. Async-signal-safe.
-  void RestoreMode() noexcept;
+  RENFOLD_CONSOLE_API void RestoreMode() noexcept;
   // Puts the saved mode back until ReenterRawMode (a stop). Async-signal-safe.
   void SuspendRawMode() noexcept;
   // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
@@ -46,7 +49,7 @@ class TtySession {
   // flags, ReenterRawMode pushes them again. Not from a signal handler. RestoreMode also drops
   // the key reports that the terminal sent before it took the pop (waiting for the answer to a
   // device-attributes query, at most as long as the start waits for its answers).
-  void PushKeyEventReports() noexcept;
+  RENFOLD_CONSOLE_API void PushKeyEventReports() noexcept;
 
   // How many bytes were waiting to be read when raw mode began: typed before it, they went
   // through the terminal driver's line editing (Enter became a line feed).
@@ -54,6 +57,9 @@ class TtySession {
 
   // The terminal's size (TIOCGWINSZ); nothing when headless or unknown.
   std::optional<ScreenSize> Size() const;
+  // True when fd is this terminal (a terminal device that is the same device); the device is
+  // asked once. Always false when headless.
+  bool IsThisTerminal(int fd) const;
 
  private:
   void ApplyMode(const termios& mode) const noexcept;
@@ -65,13 +71,11 @@ class TtySession {
   std::atomic<bool> rawWanted_{false};
   std::atomic<bool> keyEventReports_{false};
   std::size_t queuedAtRawMode_ = 0;
+  mutable bool deviceAsked_ = false;
+  mutable std::optional<dev_t> device_;
 };
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
 bool IsControllingTerminal(int fd);
-
-// Writes all bytes, retrying after interruptions and partial writes; false on a write error.
-// Async-signal-safe.
-bool WriteAll(int fd, std::string_view bytes) noexcept;
 
 }  // namespace renfold::host::linux_host

@@ -257,8 +257,8 @@ void KeyDecoder::Ground(std::uint8_t byte) {
     state_ = State::Escape;
   } else if (byte < 0x80) {
     EmitTyped(byte, 0);
-  } else {
-    StartUtf8(byte);
+  } else if (utf8_.Feed(byte).kind == Utf8Step::Kind::More) {
+    state_ = State::Utf8;  // else a byte that starts no character, dropped
   }
 }
 
@@ -480,36 +480,15 @@ void KeyDecoder::AbandonSequence() {
   escPrefix_ = false;
 }
 
-void KeyDecoder::StartUtf8(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuations_ = 1;
-    codePoint_ = lead & 0x1Fu;
-    minimum_ = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuations_ = 2;
-    codePoint_ = lead & 0x0Fu;
-    minimum_ = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuations_ = 3;
-    codePoint_ = lead & 0x07u;
-    minimum_ = 0x10000;
-  } else {
-    return;  // a stray continuation byte or a byte that never starts a character
-  }
-  state_ = State::Utf8;
-}
-
 void KeyDecoder::InUtf8(std::uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {
-    state_ = State::Ground;  // the character broke off: drop it, take the byte afresh
-    Ground(byte);
-    return;
-  }
-  codePoint_ = codePoint_ << 6 | (byte & 0x3Fu);
-  if (--continuations_ > 0) return;
+  const Utf8Step step = utf8_.Feed(byte);
+  if (step.kind == Utf8Step::Kind::More) return;
   state_ = State::Ground;
-  const bool surrogate = codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF;
-  if (codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF && !surrogate) EmitCharacter(codePoint_);
+  if (step.kind == Utf8Step::Kind::Character) {
+    EmitCharacter(step.codePoint);
+  } else if (step.kind == Utf8Step::Kind::Broken) {
+    Ground(byte);  // the character broke off and is dropped; the byte is taken afresh
+  }
 }
 
 void KeyDecoder::EmitTyped(std::uint8_t ascii, std::uint8_t modifiers) {

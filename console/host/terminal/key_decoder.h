@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/host/pc_key.h"
+#include "console/host/utf8.h"
 #include "console/host/video.h"
 
 namespace renfold::host::terminal {
@@ -67,7 +68,6 @@ class KeyDecoder {
   void AfterEscape(std::uint8_t byte);
   void InSequence(std::uint8_t byte);
   void InUtf8(std::uint8_t byte);
-  void StartUtf8(std::uint8_t lead);
   void StartSequence(State state);
   void AddDigit(std::uint8_t digit);
   void NextParam();
@@ -98,10 +98,7 @@ class KeyDecoder {
   bool answerMarker_ = false;  // CSI ? ...: what terminals answer, never a key
   bool bodyStarted_ = false;
   bool foreign_ = false;
-  // The UTF-8 character being read.
-  char32_t codePoint_ = 0;
-  char32_t minimum_ = 0;
-  int continuations_ = 0;
+  Utf8Decoder utf8_;  // the character beyond ASCII being read
 
   bool reportExpected_ = false;
   std::optional<CellPos> report_;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/host/cp437.h"
+#include "console/host/utf8.h"
 
 namespace renfold::host::terminal {
 namespace {

@@ -1,0 +1,104 @@
+// The ends that come from outside: every signal whose default action ends the process gives the
+// terminal back and then ends the program by that signal; a terminal that goes away ends it as
+// SIGHUP does, even while SIGHUP is blocked.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dialogue_rows.h"
+#include "program_support.h"
+#include "pty_terminal.h"
+
+namespace renfold::e2e {
+namespace {
+
+struct SignalCase {
+  std::string name;
+  int signal;
+};
+void PrintTo(const SignalCase& signalCase, std::ostream* out) {
+  *out << "SIG" << signalCase.name;
+}
+
+// The ending signals beyond those of the fault-injection table (signal_end_test.cpp), which
+// sends each of its signals at a prompt too: SIGIO and the real-time signals also end the
+// process by default.
+std::vector<SignalCase> EndingSignals() {
+  return {{"IO", SIGIO}, {"RTMIN", SIGRTMIN}, {"RTMIN_1", SIGRTMIN + 1}, {"RTMAX", SIGRTMAX}};
+}
+
+// Several of these signals dump core by default; no test leaves a core file behind.
+void NoCoreFiles() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+class EndingSignalTest : public testing::TestWithParam<std::tuple<std::string_view, SignalCase>> {
+ protected:
+  void SetUp() override {
+    NoCoreFiles();
+    MakeFolders(dir_.Path(), {"games/cards"});
+  }
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_P(EndingSignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
+  const int signal = std::get<1>(GetParam()).signal;
+  terminal_.Start(ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {}, DefaultEnvironment()));
+  ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+  terminal_.Signal(signal);
+  ASSERT_TRUE(terminal_.WaitForExit());
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(signal)) << strsignal(signal);
+  EXPECT_TRUE(TerminalGivenBack(terminal_));
+  EXPECT_EQ(EntriesOf(dir_.Path() / "games"), std::vector<std::string>{"cards"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EndingSignalTest,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::ValuesIn(EndingSignals())),
+                         ProgramAndCaseName());
+
+class TerminalGoneTest : public testing::TestWithParam<std::string_view> {
+ protected:
+  void SetUp() override { MakeFolders(dir_.Path(), {"games/cards"}); }
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+// Started with SIGHUP blocked, the program never receives the hang-up that the kernel sends
+// when the terminal closes; it finds the terminal gone itself and ends as SIGHUP would.
+TEST_P(TerminalGoneTest, HangUpWhileSigHupIsBlockedEndsTheProgramBySigHup) {
+  Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
+  launch.blockedSignals = {SIGHUP};
+  terminal_.Start(launch);
+  ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+  terminal_.HangUp();
+  ASSERT_TRUE(terminal_.WaitForExit());
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(SIGHUP));
+}
+
+// The same during the end key wait, after the break key.
+TEST_P(TerminalGoneTest, HangUpDuringTheEndKeyWaitEndsTheProgram) {
+  Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
+  launch.blockedSignals = {SIGHUP};
+  terminal_.Start(launch);
+  ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  terminal_.HangUp();
+  ASSERT_TRUE(terminal_.WaitForExit());
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(SIGHUP));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TerminalGoneTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+}  // namespace
+}  // namespace renfold::e2e

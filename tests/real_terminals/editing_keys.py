@@ -1,0 +1,63 @@
+"""The line editor's keys, one round each at the first prompt: the reply typed, the keys, and the
+reply that shows the keys acted. Each round's reply has no drive letter, so Enter brings the
+prompt back for the next round."""
+
+from dialogue_texts import OLD_PROMPT
+from waiting import CheckFailed
+
+# (what is checked, steps); a step is ("type", text) or ("key", X key name), and a string after
+# a step is the reply that must show before the next step is sent.
+ROUNDS = [
+    ("Backspace", [("type", "abc"), "abc", ("key", "BackSpace"), "ab", ("type", "d"), "abd"]),
+    ("Left", [("type", "abc"), "abc", ("key", "Left"), ("key", "Left"), ("type", "X"), "aXc"]),
+    ("Home", [("type", "abc"), "abc", ("key", "Home"), ("type", "X"), "Xbc"]),
+    ("Right", [("type", "abc"), "abc", ("key", "Home"), ("key", "Right"), ("type", "X"), "aXc"]),
+    ("End", [("type", "abc"), "abc", ("key", "Home"), ("key", "End"), ("type", "d"), "abcd"]),
+    ("Del", [("type", "abc"), "abc", ("key", "Home"), ("key", "Delete"), "bc"]),
+    ("Ins", [("type", "abc"), "abc", ("key", "Home"), ("key", "Insert"), ("type", "X"), "Xabc"]),
+    # Esc alone must be seen before the next key, or the two would make Alt with that key.
+    ("Esc", [("type", "abc"), "abc", ("key", "Escape"), "", ("type", "d"), "d"]),
+    ("Ctrl-Left", [("type", "ab cd"), "ab cd", ("key", "ctrl+Left"), ("type", "X"), "ab Xd"]),
+    ("Ctrl-Right", [("type", "ab cd"), "ab cd", ("key", "Home"), ("key", "ctrl+Right"),
+                    ("type", "X"), "ab Xd"]),
+    ("Ctrl-End", [("type", "abcd"), "abcd", ("key", "Left"), ("key", "Left"),
+                  ("key", "ctrl+End"), "ab"]),
+]
+
+STEP_TIMEOUT = 3
+
+
+def wait_fresh_prompt(run, prompt=OLD_PROMPT, timeout=10):
+    """Waits until the cursor stands behind an empty prompt."""
+    run.wait_screen(lambda s: s.cursor_row() == prompt.rstrip() and
+                    s.cursor_column() == len(prompt), f"an empty prompt {prompt!r}", timeout)
+
+
+def play_round(run, steps, prompt=OLD_PROMPT):
+    """Sends the steps; returns None when every reply showed, else what showed instead."""
+    for step in steps:
+        if isinstance(step, str):
+            try:
+                run.wait_screen(lambda s, want=step: s.reply_after(prompt) == want,
+                                f"the reply {step!r}", STEP_TIMEOUT)
+            except CheckFailed:
+                return f"expected {step!r}, shown {run.screen().reply_after(prompt)!r}"
+        elif step[0] == "type":
+            run.type(step[1])
+        else:
+            run.keyboard.keys(step[1])
+    return None
+
+
+def check_editing_keys(run, known_gaps=()):
+    """Plays every round; returns (failures, gaps_seen) as lists of 'key: what showed'."""
+    failures = []
+    gaps = []
+    for key, steps in ROUNDS:
+        wait_fresh_prompt(run)
+        problem = play_round(run, steps)
+        if problem:
+            (gaps if key in known_gaps else failures).append(f"{key}: {problem}")
+        run.keyboard.keys("Return")
+    wait_fresh_prompt(run)
+    return failures, gaps

@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Runs renfold and renfold-shared in real terminal emulators on a virtual X display, typing
+with xdotool, and reports per terminal what passed, what was skipped and why.
+Usage: run_all.py BUILD_DIR [TERMINAL...]
+BUILD_DIR holds bin/renfold and bin/renfold-shared; TERMINAL names limit the run to those."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from beep_keys import survey_beep_keys  # noqa: E402
+from dialogue_checks import check_break, check_typical_run, protocol_pushed  # noqa: E402
+from editing_keys import wait_fresh_prompt  # noqa: E402
+from known_gaps import KNOWN_GAPS  # noqa: E402
+from program_run import ProgramRun  # noqa: E402
+from terminals import TERMINALS  # noqa: E402
+from waiting import CheckFailed  # noqa: E402
+from xkeys import Keyboard  # noqa: E402
+from xserver import Weston, Xvfb  # noqa: E402
+
+DISPLAYS = range(71, 80)
+PROGRAMS = ["renfold", "renfold-shared"]
+
+
+class Report:
+    def __init__(self):
+        self.lines = []
+        self.failed = False
+
+    def add(self, terminal, program, check, outcome, detail=""):
+        if outcome == "FAIL":
+            self.failed = True
+        line = f"{terminal:13} {program:15} {check:22} {outcome:8} {detail}"
+        self.lines.append(line)
+        print(line, flush=True)
+
+
+def one_run(report, terminal, program, check, body, context):
+    """Starts the program in the terminal, runs body(run, notes), records the outcome."""
+    run = ProgramRun(terminal, program, context["display"], context["keyboard"],
+                     context.get("weston"))
+    notes = []
+    try:
+        run.start()
+        body(run, notes)
+        report.add(terminal.name, os.path.basename(program), check, "ok", "; ".join(notes))
+        return run, True
+    except (CheckFailed, OSError, RuntimeError) as failure:
+        report.add(terminal.name, os.path.basename(program), check, "FAIL",
+                   "; ".join(notes + [str(failure)]))
+        return run, False
+    finally:
+        run.close()
+
+
+def typical(terminal, survey, pushed):
+    def body(run, notes):
+        if survey:
+            wait_fresh_prompt(run)
+            silent = survey_beep_keys(run)
+            notes.append("no beep from " + (", ".join(silent) if silent else "none"))
+            if terminal.taken:
+                notes.append("kept by the terminal: " + ", ".join(terminal.taken))
+            run.keyboard.keys("Return")
+        check_typical_run(run, KNOWN_GAPS.get(terminal.name, ()), notes)
+        pushed.append(protocol_pushed(run))
+    return body
+
+
+def breaking(keys):
+    def body(run, notes):
+        check_break(run, keys, notes)
+    return body
+
+
+def run_terminal(report, terminal, context):
+    for index, program in enumerate(PROGRAMS):
+        path = os.path.join(context["build"], "bin", program)
+        pushed = []
+        name = os.path.basename(program)
+        one_run(report, terminal, path, "typical run, keys", typical(terminal, index == 0, pushed),
+                context)
+        one_run(report, terminal, path, "Ctrl-C", breaking(["ctrl+c"]), context)
+        if pushed and pushed[0]:
+            one_run(report, terminal, path, "Ctrl+Pause", breaking(["ctrl+Pause"]), context)
+        else:
+            report.add(terminal.name, name, "Ctrl+Pause, Num Lock...", "SKIPPED",
+                       "program lacks the kitty keyboard protocol" if terminal.name in
+                       ("kitty", "foot") else "terminal has no key event reports")
+
+
+def unavailable(report, terminal, reason):
+    report.add(terminal.name, "-", "-", "FAIL" if terminal.required else "SKIPPED", reason)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    only = sys.argv[2:]
+    build = os.path.abspath(sys.argv[1])
+    started = time.monotonic()
+    report = Report()
+    xvfb = Xvfb(DISPLAYS).start()
+    weston = None
+    try:
+        context = {"build": build, "display": xvfb.name, "keyboard": Keyboard(xvfb.name)}
+        for terminal in [t for t in TERMINALS if not only or t.name in only]:
+            if not terminal.installed():
+                unavailable(report, terminal, f"{terminal.binary} is not installed")
+                continue
+            if terminal.wayland:
+                if weston is None:
+                    try:
+                        weston = Weston(xvfb.name).start()
+                    except (CheckFailed, OSError, RuntimeError) as failure:
+                        unavailable(report, terminal, f"weston does not start: {failure}")
+                        continue
+                context["weston"] = weston
+            run_terminal(report, terminal, context)
+    finally:
+        if weston:
+            weston.stop()
+        xvfb.stop()
+    print(f"real terminals: {time.monotonic() - started:.0f} s, "
+          f"{'FAILED' if report.failed else 'passed'}", flush=True)
+    sys.exit(1 if report.failed else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,78 @@
+// Closed standard descriptors are filled with /dev/null before the program opens anything.
+#include "console/host/linux/standard_descriptors.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "tests/unit/child_process.h"
+
+namespace renfold::host::linux_host {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ClosedCase {
+  const char* name;
+  std::array<bool, 3> closed;  // descriptors 0, 1, 2
+};
+void PrintTo(const ClosedCase& closedCase, std::ostream* out) {
+  *out << closedCase.name;
+}
+
+const ClosedCase kClosedCases[] = {
+    {"None", {false, false, false}},        {"Input", {true, false, false}},
+    {"Output", {false, true, false}},       {"Error", {false, false, true}},
+    {"InputAndError", {true, false, true}}, {"All", {true, true, true}},
+};
+
+bool IsDevNull(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == ::makedev(1, 3);
+}
+
+bool SameFile(int fd, const struct stat& before) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && info.st_dev == before.st_dev && info.st_ino == before.st_ino;
+}
+
+class StandardDescriptorsTest : public testing::TestWithParam<ClosedCase> {};
+
+// In a child: the open standard descriptors are pipes of their own, the closed ones closed.
+// Afterwards every closed one is /dev/null, the others untouched, and the next descriptor
+// opened is none of the three.
+TEST_P(StandardDescriptorsTest, ClosedOnesAreDevNullAndTheOthersStay) {
+  const auto status = tests::InChildWithin(10s, [] {
+    std::array<struct stat, 3> before{};
+    for (int fd = 0; fd < 3; ++fd) {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::dup2(ends[fd == 0 ? 0 : 1], fd) != fd) return 10;
+      ::close(ends[0]);
+      ::close(ends[1]);
+      if (GetParam().closed[fd]) {
+        ::close(fd);
+      } else if (::fstat(fd, &before[fd]) != 0) {
+        return 11;
+      }
+    }
+    if (!OpenClosedStandardDescriptors()) return 12;
+    for (int fd = 0; fd < 3; ++fd) {
+      if (GetParam().closed[fd] ? !IsDevNull(fd) : !SameFile(fd, before[fd])) return 20 + fd;
+    }
+    const int next = ::open("/dev/null", O_RDONLY);
+    return next > 2 ? 0 : 30;
+  });
+  EXPECT_EQ(tests::ExitCode(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, StandardDescriptorsTest, testing::ValuesIn(kClosedCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace renfold::host::linux_host
