@@ -197,8 +197,8 @@ void PrintTo(const ConsoleIoCase& fault, std::ostream* out) {
   *out << fault.name;
 }
 
-// The program's first read of the terminal takes the answer to its cursor-position query; the
-// second is the first key typed.
+// The program's first read of the terminal takes the answers to its start queries (cursor
+// position, device attributes); the second is the first key typed.
 const ConsoleIoCase kConsoleCases[] = {
     {"KeyReadInterrupted",
      {"read", "error=EINTR", "2"},
@@ -241,9 +241,11 @@ class ConsoleIoFaultTest
         StartUnderStrace(terminal_, std::get<0>(GetParam()), {{Case().injection}, {"/dev/tty"}}));
   }
 
-  // The trace's first read of the terminal got the cursor report: the second is the key's.
+  // The trace's first read of the terminal got the answers to the start queries (the cursor
+  // report, then the device attributes): the second is the key's.
   testing::AssertionResult FirstReadWasTheCursorReport() const {
-    static const std::regex kReport(R"(^read\(\d+, "\\33\[\d+;\d+R", \d+\)\s+= \d+$)");
+    static const std::regex kReport(
+        R"(^read\(\d+, "\\33\[\d+;\d+R\\33\[\?[\d;]*c", \d+\)\s+= \d+$)");
     for (const std::string& line : TracedCalls(TraceFile())) {
       if (line.rfind("read(", 0) != 0) continue;
       if (std::regex_search(line, kReport)) return testing::AssertionSuccess();
