@@ -83,6 +83,59 @@ TEST(TtySession, DestructionGivesTheModeBack) {
   EXPECT_TRUE(Canonical(pty.slave()));
 }
 
+TEST(TtySession, KeyEventReportsGoWithTheRawMode) {
+  constexpr std::string_view kPush = "\x1b[>27u";
+  constexpr std::string_view kPop = "\x1b[<u";
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  TtySession tty(::dup(pty.slave()));
+  tty.PushKeyEventReports();  // not in raw mode: nothing to go with
+  EXPECT_EQ(WrittenSoFar(pty), "");
+  ASSERT_TRUE(tty.EnterRawMode());
+  tty.PushKeyEventReports();
+  EXPECT_EQ(WrittenSoFar(pty), kPush);
+  // A stop pops them, the continue pushes them again.
+  tty.SuspendRawMode();
+  EXPECT_EQ(WrittenSoFar(pty), kPop);
+  EXPECT_TRUE(tty.ReenterRawMode());
+  EXPECT_EQ(WrittenSoFar(pty), kPush);
+  // The end pops them once and drops what the terminal sent before it took the pop: a release,
+  // up to the answer to the attributes query asked after the pop.
+  WriteAll(pty.master(), "\x1b[13;1:3u\x1b[?62;22c");
+  tty.RestoreMode();
+  EXPECT_EQ(WrittenSoFar(pty), std::string(kPop) + "\x1b[c");
+  tty.RestoreMode();
+  tty.SuspendRawMode();
+  EXPECT_FALSE(tty.ReenterRawMode());
+  EXPECT_EQ(WrittenSoFar(pty), "");
+  // Nothing of it is left for the next reader: a line ended now holds only its line end.
+  WriteAll(pty.master(), "\n");
+  EXPECT_EQ(PtyPair::ReadFrom(pty.slave(), "\n"), "\n");
+}
+
+TEST(TtySession, KeyEventReportsPoppedAtDestruction) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  {
+    TtySession tty(::dup(pty.slave()));
+    ASSERT_TRUE(tty.EnterRawMode());
+    tty.PushKeyEventReports();
+    WriteAll(pty.master(), "\x1b[?62;22c");
+  }
+  EXPECT_EQ(WrittenSoFar(pty), "\x1b[>27u\x1b[<u\x1b[c");
+}
+
+TEST(TtySession, CountsTheCompleteLinesTypedBeforeRawMode) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  WriteAll(pty.master(), "c:\\x\rab");            // one line ended by Enter, then a line begun
+  ASSERT_EQ(pty.ReadUntil("ab"), "c:\\x\r\nab");  // the echo: the line discipline has them
+  TtySession tty(::dup(pty.slave()));
+  ASSERT_TRUE(tty.EnterRawMode());
+  EXPECT_EQ(tty.QueuedAtRawMode(), 5U);  // "c:\x" and the line feed that Enter became
+  EXPECT_EQ(PtyPair::ReadFrom(tty.fd(), "ab"), "c:\\x\nab");
+}
+
 TEST(TtySession, SizeFromTheTerminal) {
   PtyPair pty(132, 43);
   ASSERT_TRUE(pty.Ok());
