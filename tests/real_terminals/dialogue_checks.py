@@ -133,13 +133,23 @@ def play_protocol_round(run, steps):
 
 def check_pause(run, notes):
     """Ctrl+Num Lock holds the program; Num Lock (putting the lock back) is swallowed while held,
-    the next letter resumes and is swallowed, the one after it is typed."""
+    the next letter resumes and is swallowed, the one after it is typed. Ctrl+Pause while held
+    resumes and does not end the program."""
     wait_fresh_prompt(run)
     problem = play_protocol_round(run, [("type", "ab"), "ab", ("key", "ctrl+Num_Lock"),
                                         ("key", "Num_Lock"), ("type", "x"), ("type", "c"), "abc"])
     run.keyboard.keys("Return")
     require(problem is None, f"pause: {problem}")
     notes.append("Ctrl+Num Lock pauses, the next key resumes and is swallowed")
+    if run.terminal.no_break_key:
+        return
+    wait_fresh_prompt(run)
+    problem = play_protocol_round(run, [("type", "ab"), "ab", ("key", "ctrl+Num_Lock"),
+                                        ("key", "Num_Lock"), ("key", "ctrl+Pause"),
+                                        ("type", "c"), "abc"])
+    run.keyboard.keys("Return")
+    require(problem is None, f"Ctrl+Pause while paused: {problem}")
+    notes.append("Ctrl+Pause while paused resumes")
 
 
 def check_printer_copy(run, notes):

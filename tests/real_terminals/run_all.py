@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from beep_keys import survey_beep_keys  # noqa: E402
 from dialogue_checks import check_break, check_typical_run, protocol_pushed  # noqa: E402
 from editing_keys import wait_fresh_prompt  # noqa: E402
+from key_recorder import KeyRecorder  # noqa: E402
 from known_gaps import KNOWN_GAPS  # noqa: E402
 from program_run import ProgramRun  # noqa: E402
 from terminals import TERMINALS  # noqa: E402
@@ -64,8 +65,10 @@ def typical(terminal, survey, pushed):
             if terminal.taken:
                 notes.append("kept by the terminal: " + ", ".join(terminal.taken))
             run.keyboard.keys("Return")
-        check_typical_run(run, KNOWN_GAPS.get(terminal.name, ()), notes)
-        pushed.append(protocol_pushed(run))
+        try:
+            check_typical_run(run, KNOWN_GAPS.get(terminal.name, ()), notes)
+        finally:
+            pushed.append(protocol_pushed(run))
     return body
 
 
@@ -83,7 +86,9 @@ def run_terminal(report, terminal, context):
         one_run(report, terminal, path, "typical run, keys", typical(terminal, index == 0, pushed),
                 context)
         one_run(report, terminal, path, "Ctrl-C", breaking(["ctrl+c"]), context)
-        if pushed and pushed[0]:
+        if pushed and pushed[0] and terminal.no_break_key:
+            report.add(terminal.name, name, "Ctrl+Pause", "SKIPPED", terminal.no_break_key)
+        elif pushed and pushed[0]:
             one_run(report, terminal, path, "Ctrl+Pause", breaking(["ctrl+Pause"]), context)
         else:
             report.add(terminal.name, name, "Ctrl+Pause, Num Lock...", "SKIPPED",
@@ -114,8 +119,10 @@ def main():
                 if weston is None:
                     try:
                         weston = Weston(xvfb.name).start()
+                        KeyRecorder(terminal, xvfb.name, context["keyboard"], weston,
+                                    False).start().close()
                     except (CheckFailed, OSError, RuntimeError) as failure:
-                        unavailable(report, terminal, f"weston does not start: {failure}")
+                        unavailable(report, terminal, f"weston does not take keys: {failure}")
                         continue
                 context["weston"] = weston
             run_terminal(report, terminal, context)
