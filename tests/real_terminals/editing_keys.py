@@ -6,7 +6,8 @@ from dialogue_texts import OLD_PROMPT
 from waiting import CheckFailed
 
 # (what is checked, steps); a step is ("type", text) or ("key", X key name), and a string after
-# a step is the reply that must show before the next step is sent.
+# a step is the reply that must show before the next step is sent; ("labels", shown) waits for
+# the function-key line on the bottom row to be shown or gone.
 ROUNDS = [
     ("Backspace", [("type", "abc"), "abc", ("key", "BackSpace"), "ab", ("type", "d"), "abd"]),
     ("Left", [("type", "abc"), "abc", ("key", "Left"), ("key", "Left"), ("type", "X"), "aXc"]),
@@ -22,7 +23,11 @@ ROUNDS = [
                     ("type", "X"), "ab Xd"]),
     ("Ctrl-End", [("type", "abcd"), "abcd", ("key", "Left"), ("key", "Left"),
                   ("key", "ctrl+End"), "ab"]),
+    ("Tab", [("type", "ab"), "ab", ("key", "Tab"), ("type", "c"), "ab      c"]),
+    ("Ctrl-T", [("type", "ab"), "ab", ("key", "ctrl+t"), ("labels", True), ("key", "ctrl+t"),
+                ("labels", False), ("type", "c"), "abc"]),
 ]
+LABELS = [str(n) for n in range(1, 11)]
 
 STEP_TIMEOUT = 3
 
@@ -42,6 +47,13 @@ def play_round(run, steps, prompt=OLD_PROMPT):
                                 f"the reply {step!r}", STEP_TIMEOUT)
             except CheckFailed:
                 return f"expected {step!r}, shown {run.screen().reply_after(prompt)!r}"
+        elif step[0] == "labels":
+            try:
+                run.wait_screen(lambda s, on=step[1]: (s.rows()[-1].split() == LABELS) == on and
+                                (on or s.rows()[-1] == ""), f"the function-key line {step[1]}",
+                                STEP_TIMEOUT)
+            except CheckFailed:
+                return f"function-key line expected {step[1]}, bottom row {run.screen().rows()[-1]!r}"
         elif step[0] == "type":
             run.type(step[1])
         else:
@@ -58,6 +70,8 @@ def check_editing_keys(run, known_gaps=()):
         problem = play_round(run, steps)
         if problem:
             (gaps if key in known_gaps else failures).append(f"{key}: {problem}")
+        elif key in known_gaps:
+            gaps.append(f"{key}: decodes now, take it out of known_gaps.py")
         run.keyboard.keys("Return")
     wait_fresh_prompt(run)
     return failures, gaps

@@ -7,6 +7,8 @@ Usage: key_bytes.py [TERMINAL...]"""
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from key_recorder import KeyRecorder  # noqa: E402

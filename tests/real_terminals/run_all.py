@@ -6,6 +6,8 @@ BUILD_DIR holds bin/renfold and bin/renfold-shared; TERMINAL names limit the run
 
 import os
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
