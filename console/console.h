@@ -8,6 +8,7 @@
 #include "console/console_records.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
+#include "console/host/library_api.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 #include "console/prompt_console.h"
@@ -22,55 +23,59 @@ using DialogueEntry = void (*)(Console& console);
 // lives for the whole run; it stands on the host services given to it.
 class Console final : public PromptConsole, private host::KeyWatch {
  public:
-  Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos);
-  ~Console();
+  RENFOLD_CONSOLE_API Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos);
+  RENFOLD_CONSOLE_API ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   // Start, break key and exit.
-  [[noreturn]] void StartProgram(DialogueEntry runDialogue);
-  void PollKeyboard() override;
+  [[noreturn]] RENFOLD_CONSOLE_API void StartProgram(DialogueEntry runDialogue);
+  RENFOLD_CONSOLE_API void PollKeyboard() override;
+  // Writes what is gathered for standard output, then the screen's buffered bytes: before the
+  // program waits for a key.
+  void FlushOutput() override;
   [[noreturn]] void OnBreak() override;
-  [[noreturn]] void EndProgram(EndReason reason);
+  [[noreturn]] RENFOLD_CONSOLE_API void EndProgram(EndReason reason);
 
   // Colour text output.
   void InitConsole();
-  void SetColour(int foreground, int background);
+  RENFOLD_CONSOLE_API void SetColour(int foreground, int background);
   void PutChar(std::uint8_t byte);
   void PutText(std::string_view text) override;
   void NewLine() override;
-  void PrintText(std::string_view text);
-  void PrintLine(std::string_view text);
+  RENFOLD_CONSOLE_API void PrintText(std::string_view text);
+  RENFOLD_CONSOLE_API void PrintLine(std::string_view text);
   void MoveTo(int row, int column) override;
 
   // Prompted line input: shows the prompt and "? ", reads one reply. A failed read (the end of
   // a redirected input) is raised at callSite, the prompt's place in the program; by default
   // at the caller of PromptLine.
-  std::string PromptLine(std::string_view prompt, const void* callSite = nullptr);
+  RENFOLD_CONSOLE_API std::string PromptLine(std::string_view prompt,
+                                             const void* callSite = nullptr);
 
   // Errors. RaiseError does not return: it throws TrappedFailure when the trap takes the failure,
   // else it reports it and ends the program.
-  void SetErrorTrap(TrapHandler handler);
-  [[noreturn]] void RaiseError(int number) override;
+  RENFOLD_CONSOLE_API void SetErrorTrap(TrapHandler handler);
+  [[noreturn]] RENFOLD_CONSOLE_API void RaiseError(int number) override;
   // The same with the failing operation's location given: a code address in the program.
   [[noreturn]] void RaiseErrorAt(int number, const void* location);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.
-  [[noreturn]] void ReportFault(int number);
+  [[noreturn]] RENFOLD_CONSOLE_API void ReportFault(int number);
   // The same fault posted from a signal handler (async-signal-safe); the next break poll
   // reports it.
-  void PostFault(int number) noexcept;
+  RENFOLD_CONSOLE_API void PostFault(int number) noexcept;
   [[noreturn]] void ReportFatalError();
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.
-  void DispatchTrappedFailure();
+  RENFOLD_CONSOLE_API void DispatchTrappedFailure();
 
   // The command tail as the dialogue reads it: leading blanks skipped, a-z upper-cased.
-  std::string CommandLineText();
+  RENFOLD_CONSOLE_API std::string CommandLineText();
   // The system's rename of a directory entry: 0 on success, else the system's error code. A
   // hardware failure reported by the critical-error callback raises its error instead.
-  int RenameEntry(std::string_view oldName, std::string_view newName);
+  RENFOLD_CONSOLE_API int RenameEntry(std::string_view oldName, std::string_view newName);
 
   // Read access for the tests and the prompted read.
   const ConsoleState& State() const override { return state_; }
@@ -101,6 +106,7 @@ class Console final : public PromptConsole, private host::KeyWatch {
   void AppendStreamByte(std::string& bytes, std::uint8_t byte);
   void WriteStream(std::string_view text);
   void WritePlain(std::string_view text);
+
   void WaitWhilePaused();
   void TogglePrinterEcho();
   void HoldForKey();

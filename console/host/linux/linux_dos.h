@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/host/dos.h"
+#include "console/host/library_api.h"
 #include "console/host/linux/dos_rename.h"
 #include "console/host/linux/print_spooler.h"
 #include "console/host/linux/tty_session.h"
@@ -26,17 +27,26 @@ class LinuxDos final : public Dos {
   // argc and argv as main() received them (the command tail is taken from them now, the locale
   // from the environment); the current directory becomes drive C:. beforeExit, when set, runs
   // first thing in Terminate (the place to give the terminal back).
-  LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit);
+  RENFOLD_CONSOLE_API LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit);
   // The same with a rename service of the caller's (tests).
   LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit, DosRename rename);
-  ~LinuxDos() override = default;
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~LinuxDos() override;
   LinuxDos(const LinuxDos&) = delete;
   LinuxDos& operator=(const LinuxDos&) = delete;
 
   DosVersion Version() override { return {5, 0}; }
   bool NetworkInstalled() override { return false; }
-  bool IsConsole(int handle) override { return IsControllingTerminal(handle); }
+  bool IsConsole(int handle) override {
+    return terminal_ != nullptr ? terminal_->IsThisTerminal(handle) : IsControllingTerminal(handle);
+  }
+  // The handles are compared with this session's terminal (which must outlive this object),
+  // instead of opening the controlling terminal for each question.
+  void UseTerminal(const TtySession* terminal) { terminal_ = terminal; }
+  // Standard output is gathered (with the plain output) and written by FlushOutput, which
+  // reading standard input and Terminate do first.
   bool Write(int handle, std::string_view bytes) override;
+  bool FlushOutput() override;
   std::optional<std::uint8_t> ReadStdinByte() override;
   void PlainOutput(char character) override;
   std::string CommandTail() override { return commandTail_; }
@@ -49,6 +59,8 @@ class LinuxDos final : public Dos {
 
  private:
   std::string commandTail_;
+  std::string pendingStdout_;
+  const TtySession* terminal_ = nullptr;
   std::function<void()> beforeExit_;
   DosRename rename_;
   PrintSpooler printer_;

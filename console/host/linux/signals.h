@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
@@ -47,8 +48,10 @@ struct SignalTargets {
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).
+// Without a terminal (no tty, or a headless one) only SIGINT, SIGFPE and SIGPIPE are taken
+// over: the other handlers would only give the terminal back.
 // Everything the handlers do is async-signal-safe.
-bool InstallSignalHandlers(const SignalTargets& targets);
+RENFOLD_CONSOLE_API bool InstallSignalHandlers(const SignalTargets& targets);
 
 // Puts back the dispositions that InstallSignalHandlers found.
 void RemoveSignalHandlers();
@@ -56,7 +59,7 @@ void RemoveSignalHandlers();
 // Ends the process as the handler of an ending signal does (the terminal given back, then the
 // signal's default action), also while the signal is ignored or blocked: a hang-up found on the
 // terminal itself ends the program as SIGHUP would. Async-signal-safe.
-[[noreturn]] void EndAsBySignal(int signal) noexcept;
+[[noreturn]] RENFOLD_CONSOLE_API void EndAsBySignal(int signal) noexcept;
 
 // The event that SIGINT hands to the watch.
 KeyEvent BreakKeyEvent() noexcept;

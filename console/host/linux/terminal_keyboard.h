@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "console/host/keyboard.h"
+#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
@@ -27,10 +28,11 @@ namespace renfold::host::linux_host {
 class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
-  explicit TerminalKeyboard(int ttyFd);
+  RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
-  ~TerminalKeyboard() override = default;
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~TerminalKeyboard() override;
 
   // The write end of the wake pipe (non-blocking).
   int WakeFd() const { return wakeWrite_.Get(); }
@@ -42,6 +44,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
   void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // The keys read so far; the terminal is read again only while it may hold unread input (see
+  // unread_), so that a key typed alone costs its wait, its read and the answer's write.
   // Async-signal-safe.
   WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
@@ -51,7 +55,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // Asks the terminal where its cursor stands (CSI 6n) and reads until the answer arrives or the
   // time is up; keys that arrive meanwhile stay in the type-ahead. Row and column from 1.
-  std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
+  RENFOLD_CONSOLE_API std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
 
   // The terminal has reported end of file or an error (or there is none).
   bool InputEnded() const { return ended_; }
@@ -59,10 +63,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Reads what has arrived without blocking, decodes it and passes the events on.
+  // Reads what may have arrived without blocking, decodes it and passes the events on.
   void TakeIn();
-  // One read from the terminal; false when nothing more is to be had now.
-  bool ReadOnce();
+  // One read from the terminal that poll() found ready (revents).
+  void ReadReady(short revents);
   void ResolveEscapeWhenDue();
   void PassEventsOn();
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
@@ -72,6 +76,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   int tty_;
   bool ended_;
+  // The terminal may hold input that has not been read: at the start, after a read that filled
+  // the buffer or saw a hang-up. A read that took everything leaves what comes later to the next
+  // wait, which then ends at once and reads it; KeyWaiting costs no system call until then.
+  bool unread_ = true;
   OwnedFd wakeRead_;
   OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;

@@ -40,6 +40,8 @@ TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
       startSize_(SizeAtStart(tty)),
       screen_(startSize_, traits, TerminalSink(tty)) {}
 
+TerminalVideo::~TerminalVideo() = default;
+
 CellPos TerminalVideo::StartCursor() {
   if (!startCursor_) {
     std::optional<CellPos> answer;

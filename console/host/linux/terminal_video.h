@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/terminal/screen_cells.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
@@ -21,8 +22,10 @@ using CursorQuery = std::function<std::optional<CellPos>()>;
 class TerminalVideo final : public Video {
  public:
   // Colours and characters as the environment announces them (COLORTERM, the locale).
-  TerminalVideo(TtySession& tty, CursorQuery askCursor);
+  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor);
   TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits);
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~TerminalVideo() override;
 
   ScreenSize StartSize() override { return startSize_; }
   CellPos StartCursor() override;

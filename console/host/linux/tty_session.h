@@ -1,11 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <atomic>
 #include <optional>
 #include <string_view>
 
+#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/write_all.h"
 #include "console/host/video.h"
@@ -18,11 +20,11 @@ namespace renfold::host::linux_host {
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
-  TtySession();
+  RENFOLD_CONSOLE_API TtySession();
   // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
   explicit TtySession(int adoptedFd);
   // Gives back the saved mode and closes the descriptor.
-  ~TtySession();
+  RENFOLD_CONSOLE_API ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
@@ -32,9 +34,9 @@ class TtySession {
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
   // type-ahead is kept). Output processing is left as it is. False when headless or refused.
-  bool EnterRawMode();
+  RENFOLD_CONSOLE_API bool EnterRawMode();
   // Puts the saved mode back for good: a later ReenterRawMode does nothing. Async-signal-safe.
-  void RestoreMode() noexcept;
+  RENFOLD_CONSOLE_API void RestoreMode() noexcept;
   // Puts the saved mode back until ReenterRawMode (a stop). Async-signal-safe.
   void SuspendRawMode() noexcept;
   // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
@@ -42,6 +44,9 @@ class TtySession {
 
   // The terminal's size (TIOCGWINSZ); nothing when headless or unknown.
   std::optional<ScreenSize> Size() const;
+  // True when fd is this terminal (a terminal device that is the same device); the device is
+  // asked once. Always false when headless.
+  bool IsThisTerminal(int fd) const;
 
  private:
   void ApplyMode(const termios& mode) const noexcept;
@@ -50,6 +55,8 @@ class TtySession {
   termios saved_{};
   termios raw_{};
   std::atomic<bool> rawWanted_{false};
+  mutable bool deviceAsked_ = false;
+  mutable std::optional<dev_t> device_;
 };
 
 // True when fd is a terminal device and that device is the process's controlling terminal.

@@ -1,0 +1,94 @@
+#include "app/program_info.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogue/dialogue_texts.h"
+
+namespace renfold::app {
+namespace {
+
+// The version is the banner's; the build gives the project's version, and both must agree.
+constexpr std::string_view kVersionWord = "Version ";
+constexpr std::string_view kBannerVersion =
+    dialogue::text::kTitle.substr(dialogue::text::kTitle.rfind(kVersionWord) + kVersionWord.size());
+static_assert(kBannerVersion == RENFOLD_VERSION, "the banner's version is the project's version");
+
+constexpr std::string_view kUsageBody = R"(
+Renames one directory. It asks for the complete DOS path of the directory (or
+takes it from the command line), shows it back for a yes/no confirmation, asks
+for the complete path of the new directory and, after a final yes, renames it.
+
+Drive letters:
+  C:  the directory the program was started in
+  Z:  the root of the file system
+  Every other letter is not a drive.
+Names are looked up without regard to case and must be DOS names: at most 8
+characters, a dot and at most 3 more. The new name is written in upper case.
+Quote the path for the shell: 'c:\games\cards'.
+
+Keys at a prompt: Enter ends the reply, Esc clears it, Backspace and Del delete,
+Left, Right, Home, End, Ctrl-Left and Ctrl-Right move, Ins switches between
+overwrite and insert, Ctrl-T shows the function-key line, Ctrl-C quits.
+
+With standard input redirected the replies are read from it, one a line.
+The manual: man renfold
+)";
+
+constexpr std::string_view kSharedNote =
+    "\nThis is renfold with its console layer loaded from librenfold-console.so.\n";
+
+// Writes all of the text to standard output: 0, or the error that stopped it.
+int WriteAll(std::string_view text) {
+  errno = 0;
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && written == text.size()) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+void ReportWriteFailure(std::string_view program, int error) {
+  // Nothing else can be done when standard error fails as well.
+  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(program.size()), program.data(),
+               std::strerror(error));
+}
+
+}  // namespace
+
+std::string UsageText(std::string_view program) {
+  std::string text = "Usage: ";
+  text += program;
+  text += " [DRIVE:\\PATH]\n       ";
+  text += program;
+  text += " --help | --version\n";
+  text += kUsageBody;
+  if (program != "renfold") text += kSharedNote;
+  return text;
+}
+
+std::string VersionLine(std::string_view program) {
+  std::string line(program);
+  line += ' ';
+  line += kBannerVersion;
+  line += '\n';
+  return line;
+}
+
+std::optional<int> AnswerInfoRequest(int argc, const char* const* argv, std::string_view program) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view word = argv[1];
+  std::string text;
+  if (word == "--help") {
+    text = UsageText(program);
+  } else if (word == "--version") {
+    text = VersionLine(program);
+  } else {
+    return std::nullopt;
+  }
+  const int error = WriteAll(text);
+  if (error == 0) return 0;
+  ReportWriteFailure(program, error);
+  return 1;
+}
+
+}  // namespace renfold::app

@@ -1,0 +1,8 @@
+#pragma once
+
+// The console layer and its host services are also the shared library librenfold-console.so,
+// built with hidden visibility: only what renfold-shared calls is marked with this and exported.
+// A call that renfold-shared newly makes into the library needs the mark (without it the link of
+// renfold-shared fails on an undefined reference); tools/test-install fails on a mark that
+// renfold-shared does not use.
+#define RENFOLD_CONSOLE_API __attribute__((visibility("default")))
