@@ -7,7 +7,7 @@ from waiting import CheckFailed
 
 # (what is checked, steps); a step is ("type", text) or ("key", X key name), and a string after
 # a step is the reply that must show before the next step is sent; ("labels", shown) waits for
-# the function-key line on the bottom row to be shown or gone.
+# the function-key line to be shown or gone.
 ROUNDS = [
     ("Backspace", [("type", "abc"), "abc", ("key", "BackSpace"), "ab", ("type", "d"), "abd"]),
     ("Left", [("type", "abc"), "abc", ("key", "Left"), ("key", "Left"), ("type", "X"), "aXc"]),
@@ -48,12 +48,15 @@ def play_round(run, steps, prompt=OLD_PROMPT):
             except CheckFailed:
                 return f"expected {step!r}, shown {run.screen().reply_after(prompt)!r}"
         elif step[0] == "labels":
+            # The bottom row of the program's screen, which is not the terminal's last row when
+            # the program keeps a smaller size than the window's.
             try:
-                run.wait_screen(lambda s, on=step[1]: (s.rows()[-1].split() == LABELS) == on and
-                                (on or s.rows()[-1] == ""), f"the function-key line {step[1]}",
+                run.wait_screen(lambda s, on=step[1]: any(row.split() == LABELS
+                                                          for row in s.rows()) == on,
+                                f"the function-key line {'shown' if step[1] else 'gone'}",
                                 STEP_TIMEOUT)
             except CheckFailed:
-                return f"function-key line expected {step[1]}, bottom row {run.screen().rows()[-1]!r}"
+                return f"function-key line {'not shown' if step[1] else 'still shown'}"
         elif step[0] == "type":
             run.type(step[1])
         else:
