@@ -5,6 +5,7 @@ Usage: run_all.py BUILD_DIR [TERMINAL...]
 BUILD_DIR holds bin/renfold and bin/renfold-shared; TERMINAL names limit the run to those."""
 
 import os
+import signal
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -19,7 +20,7 @@ from key_recorder import KeyRecorder  # noqa: E402
 from known_gaps import KNOWN_GAPS  # noqa: E402
 from program_run import ProgramRun  # noqa: E402
 from terminals import TERMINALS  # noqa: E402
-from waiting import CheckFailed  # noqa: E402
+from waiting import CheckFailed, StartFailed  # noqa: E402
 from xkeys import Keyboard  # noqa: E402
 from xserver import Weston, Xvfb  # noqa: E402
 
@@ -46,14 +47,21 @@ def one_run(report, terminal, program, check, body, context):
                      context.get("weston"))
     notes = []
     try:
-        run.start()
+        try:
+            run.start()
+        except StartFailed as failure:
+            if terminal.required:
+                raise
+            report.add(terminal.name, os.path.basename(program), check, "SKIPPED",
+                       f"{terminal.name} does not start: {failure}")
+            return None
         body(run, notes)
         report.add(terminal.name, os.path.basename(program), check, "ok", "; ".join(notes))
-        return run, True
+        return True
     except (CheckFailed, OSError, RuntimeError) as failure:
         report.add(terminal.name, os.path.basename(program), check, "FAIL",
                    "; ".join(notes + [str(failure)]))
-        return run, False
+        return False
     finally:
         run.close()
 
@@ -85,8 +93,10 @@ def run_terminal(report, terminal, context):
         path = os.path.join(context["build"], "bin", program)
         pushed = []
         name = os.path.basename(program)
-        one_run(report, terminal, path, "typical run, keys", typical(terminal, index == 0, pushed),
-                context)
+        started = one_run(report, terminal, path, "typical run, keys",
+                             typical(terminal, index == 0, pushed), context)
+        if started is None:
+            return  # the terminal did not come up: its other runs are left out too
         one_run(report, terminal, path, "Ctrl-C", breaking(["ctrl+c"]), context)
         if pushed and pushed[0] and terminal.no_break_key:
             report.add(terminal.name, name, "Ctrl+Pause", "SKIPPED", terminal.no_break_key)
@@ -102,7 +112,14 @@ def unavailable(report, terminal, reason):
     report.add(terminal.name, "-", "-", "FAIL" if terminal.required else "SKIPPED", reason)
 
 
+def stop_on_signal(number, _frame):
+    """Ends the run through the finally blocks, which close every window and server started."""
+    sys.exit(f"real terminals: stopped by signal {number}")
+
+
 def main():
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, stop_on_signal)
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     only = sys.argv[2:]
