@@ -54,6 +54,7 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   TerminalVideo video(tty, [&keyboard] { return keyboard.QueryCursorPosition(kCursorAnswerWait); });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
+  dos.UseTerminal(&tty);
   console::Console console(video, keyboard, dos);
   DivideErrorReport divideError(console);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.

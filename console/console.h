@@ -31,6 +31,9 @@ class Console final : public PromptConsole, private host::KeyWatch {
   // Start, break key and exit.
   [[noreturn]] RENFOLD_CONSOLE_API void StartProgram(DialogueEntry runDialogue);
   RENFOLD_CONSOLE_API void PollKeyboard() override;
+  // Writes what is gathered for standard output, then the screen's buffered bytes: before the
+  // program waits for a key.
+  void FlushOutput() override;
   [[noreturn]] void OnBreak() override;
   [[noreturn]] RENFOLD_CONSOLE_API void EndProgram(EndReason reason);
 
@@ -103,6 +106,7 @@ class Console final : public PromptConsole, private host::KeyWatch {
   void AppendStreamByte(std::string& bytes, std::uint8_t byte);
   void WriteStream(std::string_view text);
   void WritePlain(std::string_view text);
+
   void WaitWhilePaused();
   void TogglePrinterEcho();
   void HoldForKey();

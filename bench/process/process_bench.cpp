@@ -3,9 +3,13 @@
 // (against ls -f of the same folder), the start to the first prompt (against a minimal static
 // program that does what the start must do) and the cost of keystrokes on the terminal (bytes
 // and system calls, counted with strace). Every figure is printed with its ratio or its limit.
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,7 +71,14 @@ Launch ScriptedRename(const TempTree& tree, const std::string& program, const Na
 Contender RenfoldContender(const std::string& name, const TempTree& tree,
                            const std::string& program, NamePair pair, bool terminal) {
   return {name, [&tree, program, pair, terminal](int round) {
-            return TimedRunUs(ScriptedRename(tree, program, pair, round, terminal));
+            const double us = TimedRunUs(ScriptedRename(tree, program, pair, round, terminal));
+            // The new name as prepared: upper case.
+            std::string created = pair.To(round);
+            for (char& c : created) c = static_cast<char>(std::toupper(c));
+            if (::access(tree.Path(HostPath(pair.folder, created)).c_str(), F_OK) != 0) {
+              throw std::runtime_error(program + " did not rename to " + created);
+            }
+            return us;
           }};
 }
 
@@ -144,7 +155,7 @@ void ScriptedRenames() {
 void Lookups() {
   for (const int entries : {10, 1000, 10000, 100000}) {
     TempTree tree;
-    const std::string folder = "wide" + std::to_string(entries);
+    const std::string folder = "w" + std::to_string(entries);  // a DOS name: 8 characters at most
     tree.WideFolder(folder, entries);
     NamePair renfold{"", "cards", "solitair"};
     NamePair mv{"", "m1", "m2"};

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -184,6 +185,10 @@ TEST(Handles, StandardInputByteByByteAndStandardOutput) {
     const Redirect stdoutToPipe(1, outWrite.Get());
     wrote = dos.Write(kStdout, "text\r\n");
     dos.PlainOutput('*');
+    // Gathered, in order, and written in one piece.
+    pollfd nothingYet{outRead.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&nothingYet, 1, 0), 0);
+    dos.FlushOutput();
   }
   outWrite.Reset();
   EXPECT_TRUE(wrote);

@@ -138,10 +138,12 @@ TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
   pty.Type("qw");
   EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
   EXPECT_EQ(TakeAll(keyboard), Keys("qw"));
-  // A late answer that looks like no key is dropped.
+  // A late answer that looks like no key is dropped. Input that comes after a read that took
+  // everything is read by the next wait, which ends at once.
   pty.Type(
       "\x1b[12;40R"
       "e");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("e"));
 }
 
@@ -180,7 +182,17 @@ TEST(TerminalKeyboard, DiscardTakesInWhatArrivedAndDropsIt) {
   keyboard.Discard();
   EXPECT_FALSE(keyboard.KeyWaiting());
   pty.Type("d");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("d"));
+}
+
+TEST(TerminalKeyboard, APasteLongerThanOneReadArrivesWhole) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  const std::string paste(600, 'q');
+  pty.Type(paste);
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), std::vector<PcKey>(paste.size(), Keys("q")[0]));
 }
 
 TEST(TerminalKeyboard, WakePipeEndsAWaitAndIsDrained) {
@@ -237,7 +249,8 @@ TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {
   TerminalKeyboard keyboard(pty.Slave());
   pty.Type("ab\x1b");
   EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
-  pty.CloseMaster();  // the slave now reads EIO
+  pty.CloseMaster();        // the slave now reads EIO
+  keyboard.WaitForInput();  // the hang-up ends the wait at once and is read
   // What came before the end is kept; nothing can follow the ESC any more, so it is a key.
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{Keys("b")[0], {27, 0x01}}));
   ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
@@ -276,6 +289,7 @@ TEST(TerminalKeyboard, TerminalGoneRunsTheHangUpActionOnce) {
       pty.CloseMaster();
     }
     ::close(fds[1]);
+    keyboard.WaitForInput();  // a wait sees the terminal gone at once
     EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;
     EXPECT_EQ(hangUps, 1) << c.name;
     EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;

@@ -146,6 +146,31 @@ TEST(IsControllingTerminal, OnlyTheControllingTerminalsDevice) {
   ::close(pipeFds[1]);
 }
 
+TEST(TtySession, TellsItsOwnTerminalFromOtherDescriptors) {
+  PtyPair ours;
+  PtyPair other;
+  ASSERT_TRUE(ours.Ok() && other.Ok());
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  EXPECT_FALSE(TtySession(-1).IsThisTerminal(ours.slave()));  // headless: nothing is
+  const int status = InChild([&] {
+    const int fd = TakeAsControllingTerminal(ours.SlaveName());
+    if (fd < 0) return 10;
+    const TtySession tty;
+    if (!tty.IsThisTerminal(fd)) return 11;
+    if (!tty.IsThisTerminal(ours.slave())) return 12;  // another descriptor, same device
+    if (!tty.IsThisTerminal(tty.fd())) return 13;      // /dev/tty itself
+    if (tty.IsThisTerminal(other.slave())) return 14;
+    if (tty.IsThisTerminal(ours.master())) return 15;
+    if (tty.IsThisTerminal(pipeFds[1])) return 16;
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
 TEST(WriteAll, WritesEverythingOrReportsTheError) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);

@@ -79,7 +79,8 @@ const ZeroWriteCase kZeroWriteCases[] = {
      [](int /*fd*/) {
        const char* argv[] = {"renfold", nullptr};
        LinuxDos dos(1, argv, nullptr);
-       return !dos.Write(kStdout, "redirected output");
+       // Gathered first, written by the flush.
+       return dos.Write(kStdout, "redirected output") && !dos.FlushOutput();
      }},
     {"SignalHandlerGivingTheTerminalBack",
      [](int fd) {

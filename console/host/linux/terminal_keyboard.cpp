@@ -69,10 +69,15 @@ void TerminalKeyboard::WaitForInput() {
     return;
   }
   if (fds[0].revents != 0) DrainWakePipe();
-  if (count == 2 && (fds[1].revents & POLLNVAL) != 0) ended_ = true;
+  // What woke the wait is read at once, without asking the terminal again.
+  if (count == 2 && fds[1].revents != 0) {
+    ReadReady(fds[1].revents);
+    PassEventsOn();
+  }
 }
 
 void TerminalKeyboard::Discard() {
+  unread_ = true;  // also what arrived since the last read
   TakeIn();
   typeAhead_.clear();
 }
@@ -86,32 +91,37 @@ std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::millis
   }
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    TakeIn();
-    if (auto position = decoder_.TakeCursorReport()) return position;
-    const auto now = Clock::now();
-    if (ended_ || now >= deadline) break;
-    int waitMs = CeilMs(deadline - now);
+    int waitMs = CeilMs(deadline - Clock::now());
     if (const int escapeMs = EscapeWaitMs(); escapeMs >= 0) waitMs = std::min(waitMs, escapeMs);
     pollfd tty{tty_, POLLIN, 0};
-    ::poll(&tty, 1, waitMs);  // an interruption just means looking again
+    const int ready = ::poll(&tty, 1, waitMs);  // an interruption just means looking again
+    if (ready > 0) ReadReady(tty.revents);
+    if (ready == 0) unread_ = false;
+    TakeIn();
+    if (auto position = decoder_.TakeCursorReport()) return position;
+    if (ended_ || Clock::now() >= deadline) break;
   }
   decoder_.CancelCursorReport();
   return std::nullopt;
 }
 
 void TerminalKeyboard::TakeIn() {
-  while (!ended_ && ReadOnce()) {
+  while (!ended_ && unread_) {
+    pollfd tty{tty_, POLLIN, 0};
+    if (::poll(&tty, 1, 0) <= 0) {
+      unread_ = false;  // nothing now; what comes later ends the next wait
+      break;
+    }
+    ReadReady(tty.revents);
   }
   ResolveEscapeWhenDue();
   PassEventsOn();
 }
 
-bool TerminalKeyboard::ReadOnce() {
-  pollfd tty{tty_, POLLIN, 0};
-  if (::poll(&tty, 1, 0) <= 0) return false;
-  if ((tty.revents & POLLNVAL) != 0) {
+void TerminalKeyboard::ReadReady(short revents) {
+  if ((revents & POLLNVAL) != 0) {
     ended_ = true;
-    return false;
+    return;
   }
   std::array<char, 256> buffer{};
   const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
@@ -123,12 +133,17 @@ bool TerminalKeyboard::ReadOnce() {
     } else {
       escapeDeadline_.reset();
     }
-    return true;
+    // A read that filled the buffer may have left more; a hang-up has its end still to read.
+    unread_ =
+        static_cast<std::size_t>(got) == buffer.size() || (revents & (POLLHUP | POLLERR)) != 0;
+    return;
   }
-  if (got < 0 && errno == EINTR) return false;
-  if (got < 0 && errno == EAGAIN && (tty.revents & POLLIN) != 0) return false;
+  if (got < 0 && errno == EINTR) return;
+  if (got < 0 && errno == EAGAIN && (revents & POLLIN) != 0) {
+    unread_ = false;
+    return;
+  }
   EndInput();  // end of file, EIO after a hang-up, or an error with nothing to read
-  return false;
 }
 
 void TerminalKeyboard::EndInput() {

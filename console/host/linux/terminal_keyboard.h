@@ -44,6 +44,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
   void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // The keys read so far; the terminal is read again only while it may hold unread input (see
+  // unread_), so that a key typed alone costs its wait, its read and the answer's write.
   // Async-signal-safe.
   WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
@@ -61,10 +63,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Reads what has arrived without blocking, decodes it and passes the events on.
+  // Reads what may have arrived without blocking, decodes it and passes the events on.
   void TakeIn();
-  // One read from the terminal; false when nothing more is to be had now.
-  bool ReadOnce();
+  // One read from the terminal that poll() found ready (revents).
+  void ReadReady(short revents);
   void ResolveEscapeWhenDue();
   void PassEventsOn();
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
@@ -74,6 +76,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   int tty_;
   bool ended_;
+  // The terminal may hold input that has not been read: at the start, after a read that filled
+  // the buffer or saw a hang-up. A read that took everything leaves what comes later to the next
+  // wait, which then ends at once and reads it; KeyWaiting costs no system call until then.
+  bool unread_ = true;
   OwnedFd wakeRead_;
   OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 namespace renfold::host::linux_host {
 namespace {
@@ -22,6 +23,14 @@ int OpenControllingTerminal(int access) {
 
 // The device number of the controlling terminal: a descriptor opened as /dev/tty would name
 // /dev/tty itself in fstat, TIOCGDEV names the real device (in the kernel's 32-bit form).
+std::optional<dev_t> DeviceOf(int terminal) {
+  unsigned int device = 0;
+  if (::ioctl(terminal, TIOCGDEV, &device) != 0) return std::nullopt;
+  const unsigned int major = (device >> 8) & 0xFFFu;
+  const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
+  return ::makedev(major, minor);
+}
+
 std::optional<dev_t> ControllingTerminalDevice() {
   const OwnedFd tty(OpenControllingTerminal(O_RDONLY | O_NONBLOCK));
   if (!tty.Valid()) return std::nullopt;
@@ -68,9 +77,17 @@ bool TtySession::ReenterRawMode() noexcept {
   return true;
 }
 
+// The C library's tcsetattr reads the mode before and after setting it (three calls); on Linux
+// the C library's termios begins with the kernel's, so the mode is set with one call.
 void TtySession::ApplyMode(const termios& mode) const noexcept {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+  static_assert(offsetof(termios, c_cc) == 17 && sizeof(termios) >= 36);
+  while (::ioctl(fd(), TCSETS, &mode) != 0 && errno == EINTR) {
+  }
+#else
   while (::tcsetattr(fd(), TCSANOW, &mode) != 0 && errno == EINTR) {
   }
+#endif
 }
 
 std::optional<ScreenSize> TtySession::Size() const {
@@ -78,6 +95,21 @@ std::optional<ScreenSize> TtySession::Size() const {
   if (Headless() || ::ioctl(fd(), TIOCGWINSZ, &size) != 0) return std::nullopt;
   if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
   return ScreenSize{size.ws_col, size.ws_row};
+}
+
+bool TtySession::IsThisTerminal(int fd) const {
+  if (Headless()) return false;  // no controlling terminal: no descriptor is it
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  // A descriptor opened as /dev/tty is the controlling terminal by its very name.
+  if (info.st_rdev == ::makedev(5, 0)) return true;
+  if (!deviceAsked_) {
+    device_ = DeviceOf(this->fd());
+    deviceAsked_ = true;
+  }
+  // The other side of a pseudo-terminal (its master) is a different device and so not ours.
+  if (device_) return info.st_rdev == *device_;
+  return ::isatty(fd) == 1 && ::tcgetsid(fd) == ::tcgetsid(this->fd());
 }
 
 bool IsControllingTerminal(int fd) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <atomic>
@@ -43,6 +44,9 @@ class TtySession {
 
   // The terminal's size (TIOCGWINSZ); nothing when headless or unknown.
   std::optional<ScreenSize> Size() const;
+  // True when fd is this terminal (a terminal device that is the same device); the device is
+  // asked once. Always false when headless.
+  bool IsThisTerminal(int fd) const;
 
  private:
   void ApplyMode(const termios& mode) const noexcept;
@@ -51,6 +55,8 @@ class TtySession {
   termios saved_{};
   termios raw_{};
   std::atomic<bool> rawWanted_{false};
+  mutable bool deviceAsked_ = false;
+  mutable std::optional<dev_t> device_;
 };
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
