@@ -61,30 +61,39 @@ TEST_P(StandardDescriptorsTest, ClosedOnesAreTheTerminalOrDevNullAndTheOthersSta
   const auto& [closedCase, withTerminal] = GetParam();
   tests::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  const auto status = tests::InChildWithin(10s, [&] {
-    if (withTerminal ? tests::TakeAsControllingTerminal(pty.SlaveName()) < 0 : ::setsid() < 0)
-      return 9;
-    std::array<struct stat, 3> before{};
-    for (int fd = 0; fd < 3; ++fd) {
-      int ends[2];
-      if (::pipe(ends) != 0 || ::dup2(ends[fd == 0 ? 0 : 1], fd) != fd) return 10;
-      ::close(ends[0]);
-      ::close(ends[1]);
-      if (closedCase.closed[fd]) {
-        ::close(fd);
-      } else if (::fstat(fd, &before[fd]) != 0) {
-        return 11;
-      }
-    }
-    if (!OpenClosedStandardDescriptors()) return 12;
-    for (int fd = 0; fd < 3; ++fd) {
-      const bool filled = withTerminal ? IsTheTerminal(fd) : IsDevNull(fd);
-      if (closedCase.closed[fd] ? !filled : !SameFile(fd, before[fd])) return 20 + fd;
-    }
-    const int next = ::open("/dev/null", O_RDONLY);
-    return next > 2 ? 0 : 30;
-  });
-  EXPECT_EQ(tests::ExitCode(status), 0);
+  EXPECT_TRUE(tests::Passed(tests::RunChild(
+      [&]() -> std::string {
+        if (withTerminal) {
+          CHILD_CHECK(tests::TakeAsControllingTerminal(pty.SlaveName()) >= 0);
+        } else {
+          CHILD_CHECK(::setsid() >= 0);
+        }
+        std::array<struct stat, 3> before{};
+        for (int fd = 0; fd < 3; ++fd) {
+          int ends[2];
+          CHILD_CHECK(::pipe(ends) == 0 && ::dup2(ends[fd == 0 ? 0 : 1], fd) == fd);
+          ::close(ends[0]);
+          ::close(ends[1]);
+          if (closedCase.closed[fd]) {
+            ::close(fd);
+          } else {
+            CHILD_CHECK(::fstat(fd, &before[fd]) == 0);
+          }
+        }
+        CHILD_CHECK(OpenClosedStandardDescriptors());
+        for (int fd = 0; fd < 3; ++fd) {
+          if (!closedCase.closed[fd]) {
+            CHILD_CHECK(SameFile(fd, before[fd]));
+          } else if (withTerminal) {
+            CHILD_CHECK(IsTheTerminal(fd));
+          } else {
+            CHILD_CHECK(IsDevNull(fd));
+          }
+        }
+        CHILD_CHECK(::open("/dev/null", O_RDONLY) > 2);
+        return {};
+      },
+      10s)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptors, StandardDescriptorsTest,
