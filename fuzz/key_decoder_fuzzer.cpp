@@ -1,6 +1,6 @@
 // The key decoder on any terminal input: the same key events and the same cursor report whether
 // the bytes come all at once, one at a time or in chunks of any size, and never more events than
-// bytes.
+// bytes; plain text is typing.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/host/cp437.h"
 #include "console/host/terminal/key_decoder.h"
 #include "fuzz/fuzz_support.h"
 
@@ -71,6 +72,29 @@ Decoded DecodeBytewise(std::string_view bytes, bool expectReport) {
   return Decoded{decoder.TakeEvents(), decoder.TakeCursorReport()};
 }
 
+// Text without control characters (no ESC, so no sequences) is typing: one press per character
+// that code page 437 has, giving that byte; characters it lacks are left out.
+void CheckPlainText(std::string_view bytes, const Decoded& decoded, const std::string& detail) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return;
+  }
+  const auto points = renfold::fuzz::DecodeUtf8(bytes);
+  if (!points) return;
+  std::string expected;
+  for (const char32_t cp : *points) {
+    const auto byte = cp < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(cp))
+                                : renfold::host::UnicodeToCp437(cp);
+    if (byte && *byte >= 0x20) expected += static_cast<char>(*byte);
+  }
+  std::string typed;
+  for (const auto& event : decoded.events) {
+    RENFOLD_FUZZ_CHECK(event.givesKey && !event.release, "typing gave another event: " + detail);
+    typed += static_cast<char>(event.key.character);
+  }
+  RENFOLD_FUZZ_CHECK(typed == expected, "typing gave other characters: " + detail);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "whole and one-byte pieces differ: " + detail);
   RENFOLD_FUZZ_CHECK(Same(whole, Decode(bytes, expectReport, sizes)),
                      "whole and chunks differ: " + detail);
+  CheckPlainText(bytes, whole, detail);
   return 0;
 }
