@@ -95,10 +95,11 @@ Contender CommandContender(const std::string& name, const TempTree& tree,
           }};
 }
 
-Contender ListContender(const TempTree& tree, const std::string& folder) {
-  return {"ls -f", [&tree, folder](int) {
+Contender ListContender(const TempTree& tree, const std::string& folder, bool recursive = false) {
+  return {recursive ? "ls -fR (every folder of the path once)" : "ls -f",
+          [&tree, folder, recursive](int) {
             Launch launch;
-            launch.argv = {"ls", "-f", folder};
+            launch.argv = {"ls", recursive ? "-fR" : "-f", folder};
             launch.cwd = tree.Root();
             return TimedRunUs(launch);
           }};
@@ -176,7 +177,8 @@ void Lookups() {
   NamePair peer{"", "p1", "p2"};
   MakePairs(tree, deep, {&renfold, &mv, &peer});
   CompareSideBySide("Lookup 30 folders deep",
-                    {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
+                    {ListContender(tree, "d", true),
+                     CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
                      RenfoldContender("renfold", tree, kRenfold, renfold, false),
                      CommandContender("mv", tree, {"mv"}, mv, false)},
                     201);
