@@ -26,11 +26,11 @@ void PrintTo(const SignalCase& signalCase, std::ostream* out) {
   *out << "SIG" << signalCase.name;
 }
 
+// The ending signals beyond those of the fault-injection table (signal_end_test.cpp), which
+// sends each of its signals at a prompt too: SIGIO and the real-time signals also end the
+// process by default.
 std::vector<SignalCase> EndingSignals() {
-  return {{"HUP", SIGHUP},       {"USR1", SIGUSR1},   {"USR2", SIGUSR2},     {"ALRM", SIGALRM},
-          {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"XCPU", SIGXCPU},     {"XFSZ", SIGXFSZ},
-          {"SYS", SIGSYS},       {"TRAP", SIGTRAP},   {"STKFLT", SIGSTKFLT}, {"PWR", SIGPWR},
-          {"IO", SIGIO},         {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX}};
+  return {{"IO", SIGIO}, {"RTMIN", SIGRTMIN}, {"RTMIN_1", SIGRTMIN + 1}, {"RTMAX", SIGRTMAX}};
 }
 
 // Several of these signals dump core by default; no test leaves a core file behind.

@@ -5,6 +5,7 @@ A survey for the README's table of terminals, not a check.
 Usage: key_bytes.py [TERMINAL...]"""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -40,10 +41,13 @@ def recorded(work):
         return b""
 
 
+MARKER_RELEASE = re.compile(rb"\x1b\[122;\d+:3u")
+
+
 def marker_seen(data, start, protocol):
     rest = data[start:]
-    return (b"\x1b[122;1:3u" in rest or b"\x1b[122:3u" in rest or b"\x1b[122;1:3;" in rest) \
-        if protocol else rest.endswith(MARKER.encode())
+    # A terminal without the protocol sends the plain letter either way.
+    return rest.endswith(MARKER.encode()) or (protocol and MARKER_RELEASE.search(rest))
 
 
 def survey(terminal, display, keyboard, weston, protocol):
@@ -67,6 +71,14 @@ def survey(terminal, display, keyboard, weston, protocol):
                                     env=env).stdout.split()[0]
         wait_until(lambda: os.path.exists(os.path.join(work, "ready")), "the recorder", 20)
         keyboard.focus(window)
+        # The first key after the focus moves may be lost (weston): the marker goes first.
+        for _ in range(5):
+            keyboard.type(MARKER)
+            try:
+                wait_until(lambda: marker_seen(recorded(work), 0, protocol), "the first marker", 2)
+                break
+            except CheckFailed:
+                continue
         for key in KEYS:
             if key.startswith("shift+F1") or key in terminal.taken:
                 continue
@@ -77,7 +89,7 @@ def survey(terminal, display, keyboard, weston, protocol):
                 wait_until(lambda: marker_seen(recorded(work), start, protocol),
                            "the marker", 5)
                 data = recorded(work)[start:]
-                end = data.find(b"\x1b[122") if protocol else len(data) - 1
+                end = data.find(b"\x1b[122") if MARKER_RELEASE.search(data) else len(data) - 1
                 rows.append((key, shown(data[:end])))
             except CheckFailed:
                 rows.append((key, "?? " + shown(recorded(work)[start:])))
