@@ -31,6 +31,9 @@ class Console final : public PromptConsole, private host::KeyWatch {
   // Start, break key and exit.
   [[noreturn]] RENFOLD_CONSOLE_API void StartProgram(DialogueEntry runDialogue);
   RENFOLD_CONSOLE_API void PollKeyboard() override;
+  // Writes what is gathered for standard output, then the screen's buffered bytes: before the
+  // program waits for a key.
+  void FlushOutput() override;
   [[noreturn]] void OnBreak() override;
   [[noreturn]] RENFOLD_CONSOLE_API void EndProgram(EndReason reason);
 
@@ -103,6 +106,7 @@ class Console final : public PromptConsole, private host::KeyWatch {
   void AppendStreamByte(std::string& bytes, std::uint8_t byte);
   void WriteStream(std::string_view text);
   void WritePlain(std::string_view text);
+
   void WaitWhilePaused();
   void TogglePrinterEcho();
   void HoldForKey();
@@ -117,7 +121,7 @@ class Console final : public PromptConsole, private host::KeyWatch {
   ErrorTrapState trap_;
   bool consoleUsed_ = false;
   bool functionKeyLine_ = false;      // the function-key line of the prompted read, on or off
-  unsigned long scrollCount_ = 0;     // scrolls of the text window so far, for the line editor
+  unsigned long scrollCount_ = 0;     // scrolls of the text window so far, for the prompted read
   std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none
   bool stdinAfterCr_ = false;  // the last byte read from a redirected standard input was a CR
   const void* promptSite_ = nullptr;  // where the prompt now reading is in the program

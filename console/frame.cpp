@@ -94,7 +94,7 @@ void Console::WaitWhilePaused() {
   // Takes in what has arrived (the watch sees it); blocks only when that posted nothing.
   keyboard_.KeyWaiting();
   if (frame_.eventPending.load()) return;
-  video_.Flush();
+  FlushOutput();
   keyboard_.WaitForInput();
 }
 
@@ -123,7 +123,13 @@ void Console::OnBreak() {
   EndProgram(EndReason::Break);
 }
 
+void Console::FlushOutput() {
+  dos_.FlushOutput();
+  video_.Flush();
+}
+
 void Console::WritePlain(std::string_view text) {
+  dos_.FlushOutput();  // what went to standard output before stays before the screen's bytes
   if (state_.stdoutRedirected) {
     video_.Flush();
   } else {
@@ -133,6 +139,9 @@ void Console::WritePlain(std::string_view text) {
 }
 
 void Console::HoldForKey() {
+  // A break or a fault that came while a prompt waited finds the cursor shown; the wait is no
+  // prompt.
+  video_.HideCursor();
   WritePlain("\r\n");
   WritePlain("Hit any key to return to system");
   CountedDelay();
@@ -140,7 +149,7 @@ void Console::HoldForKey() {
   // One key, not echoed, with no break check: Shift, Ctrl or Alt alone put nothing into the
   // type-ahead and so do not end the wait.
   while (!keyboard_.KeyWaiting()) {
-    video_.Flush();
+    FlushOutput();
     keyboard_.WaitForInput();
   }
   keyboard_.ReadKey();
@@ -153,6 +162,7 @@ void Console::EndProgram(EndReason reason) {
     if ((reason == EndReason::Break || reason == EndReason::FatalError) && onConsole) {
       HoldForKey();
     }
+    dos_.FlushOutput();
     if (consoleUsed_) video_.Restore();
     keyboard_.SetWatch(nullptr);
     frame_.watchInstalled = false;

@@ -24,6 +24,9 @@ class PromptConsole {
   virtual void NewLine() = 0;
   virtual void MoveTo(int row, int column) = 0;
   virtual void PollKeyboard() = 0;
+  // Writes what is gathered for standard output, then the screen's buffered bytes (before a
+  // wait for input).
+  virtual void FlushOutput() = 0;
   [[noreturn]] virtual void OnBreak() = 0;
   [[noreturn]] virtual void RaiseError(int number) = 0;
 

@@ -140,7 +140,7 @@ void PromptReader::BeginLine() {
 
 // A redirected standard input is read only once the screen shows everything before the reply.
 host::PcKey PromptReader::NextStdinKey() {
-  if (onScreen_) console_.Display().Flush();
+  if (onScreen_) console_.FlushOutput();
   return console_.ReadStdinKey();
 }
 
@@ -159,7 +159,7 @@ host::PcKey PromptReader::NextKeyboardKey() {
                                             : host::CursorShape::Underline);
       cursorShown = true;
     }
-    video.Flush();
+    console_.FlushOutput();
     keyboard.WaitForInput();
   }
   if (cursorShown) video.HideCursor();

@@ -3,9 +3,13 @@
 // (against ls -f of the same folder), the start to the first prompt (against a minimal static
 // program that does what the start must do) and the cost of keystrokes on the terminal (bytes
 // and system calls, counted with strace). Every figure is printed with its ratio or its limit.
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,7 +71,14 @@ Launch ScriptedRename(const TempTree& tree, const std::string& program, const Na
 Contender RenfoldContender(const std::string& name, const TempTree& tree,
                            const std::string& program, NamePair pair, bool terminal) {
   return {name, [&tree, program, pair, terminal](int round) {
-            return TimedRunUs(ScriptedRename(tree, program, pair, round, terminal));
+            const double us = TimedRunUs(ScriptedRename(tree, program, pair, round, terminal));
+            // The new name as prepared: upper case.
+            std::string created = pair.To(round);
+            for (char& c : created) c = static_cast<char>(std::toupper(c));
+            if (::access(tree.Path(HostPath(pair.folder, created)).c_str(), F_OK) != 0) {
+              throw std::runtime_error(program + " did not rename to " + created);
+            }
+            return us;
           }};
 }
 
@@ -84,10 +95,11 @@ Contender CommandContender(const std::string& name, const TempTree& tree,
           }};
 }
 
-Contender ListContender(const TempTree& tree, const std::string& folder) {
-  return {"ls -f", [&tree, folder](int) {
+Contender ListContender(const TempTree& tree, const std::string& folder, bool recursive = false) {
+  return {recursive ? "ls -fR (every folder of the path once)" : "ls -f",
+          [&tree, folder, recursive](int) {
             Launch launch;
-            launch.argv = {"ls", "-f", folder};
+            launch.argv = {"ls", recursive ? "-fR" : "-f", folder};
             launch.cwd = tree.Root();
             return TimedRunUs(launch);
           }};
@@ -144,7 +156,7 @@ void ScriptedRenames() {
 void Lookups() {
   for (const int entries : {10, 1000, 10000, 100000}) {
     TempTree tree;
-    const std::string folder = "wide" + std::to_string(entries);
+    const std::string folder = "w" + std::to_string(entries);  // a DOS name: 8 characters at most
     tree.WideFolder(folder, entries);
     NamePair renfold{"", "cards", "solitair"};
     NamePair mv{"", "m1", "m2"};
@@ -165,7 +177,8 @@ void Lookups() {
   NamePair peer{"", "p1", "p2"};
   MakePairs(tree, deep, {&renfold, &mv, &peer});
   CompareSideBySide("Lookup 30 folders deep",
-                    {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
+                    {ListContender(tree, "d", true),
+                     CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
                      RenfoldContender("renfold", tree, kRenfold, renfold, false),
                      CommandContender("mv", tree, {"mv"}, mv, false)},
                     201);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/host/ascii.h"
 #include "console/host/utf8.h"
 
 namespace renfold::host {
@@ -117,6 +118,30 @@ std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8) {
   });
   if (!wellFormed || !representable) return std::nullopt;
   return out;
+}
+
+bool Utf8MatchesUpperCp437(std::string_view utf8, std::string_view upper) {
+  // A code page 437 character takes one to three bytes in UTF-8.
+  if (utf8.size() < upper.size() || utf8.size() > 3 * upper.size()) return false;
+  std::size_t i = 0;
+  for (const char wanted : upper) {
+    if (i == utf8.size()) return false;
+    std::uint8_t byte = static_cast<std::uint8_t>(utf8[i++]);
+    if (byte >= 0x80) {  // ASCII stands for itself: no decoding, no table
+      Utf8Decoder decoder;
+      Utf8Step step = decoder.Feed(byte);
+      while (step.kind == Utf8Step::Kind::More && i < utf8.size()) {
+        step = decoder.Feed(static_cast<std::uint8_t>(utf8[i++]));
+      }
+      if (step.kind != Utf8Step::Kind::Character) return false;
+      const auto mapped = CharacterToCp437(step.codePoint);
+      if (!mapped) return false;
+      byte = *mapped;
+    }
+    byte = static_cast<std::uint8_t>(AsciiUpper(static_cast<char>(byte)));
+    if (byte != static_cast<std::uint8_t>(wanted)) return false;
+  }
+  return i == utf8.size();
 }
 
 }  // namespace renfold::host

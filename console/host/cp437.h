@@ -30,4 +30,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // that Cp437ToUnicode gives (so that Cp437ToUtf8 gives the same text back); nothing otherwise.
 std::optional<std::string> Utf8ToCp437Exact(std::string_view utf8);
 
+// True when Utf8ToCp437Exact(utf8) with a-z upper-cased equals `upper`; allocates nothing and
+// stops at the first difference.
+bool Utf8MatchesUpperCp437(std::string_view utf8, std::string_view upper);
+
 }  // namespace renfold::host

@@ -49,6 +49,10 @@ class Dos {
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
   // The system's plain character output to standard output (no colour, no screen bookkeeping).
   virtual void PlainOutput(char character) = 0;
+  // Writes what Write and PlainOutput have gathered for standard output, if they gather it. The
+  // console calls it before it writes the screen; the service itself before it reads standard
+  // input and when it ends the process. False when that write failed.
+  virtual bool FlushOutput() { return true; }
   // The process's command tail in code page 437, without its carriage return (at most 126 bytes).
   virtual std::string CommandTail() = 0;
   // Renames a file or directory; both names are complete DOS paths as prepared for the system.

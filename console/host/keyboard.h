@@ -12,7 +12,8 @@ class Keyboard {
 
   // Every key event from now on goes through the watch first; nullptr removes it.
   virtual void SetWatch(KeyWatch* watch) = 0;
-  // Takes in whatever input has arrived, without waiting; true when the type-ahead holds a key.
+  // Takes in the input that is known to have arrived, without waiting; true when the type-ahead
+  // holds a key. Input that arrives after a look that found no more ends the next wait at once.
   virtual bool KeyWaiting() = 0;
   // Takes the next key out of the type-ahead; waits for one when it is empty.
   virtual PcKey ReadKey() = 0;

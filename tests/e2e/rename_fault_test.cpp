@@ -99,8 +99,8 @@ const RenameFaultCase kCases[] = {
      {kNoReplaceRefused, Fails("unlinkat", "EBUSY")},
      false,
      {R"(^unlinkat\(\d+, "notes.txt", 0\)\s+= -1 EBUSY)"}},
-    // The lookups: the exact name's stat, then the listing of the folder (its opening, its
-    // descriptor's stat, its reading).
+    // The lookups: the exact names' stats (the old name's, then the new one's in the same
+    // folder), then the one listing of the folder for both (its opening, its reading).
     {"LookupNameStatEIO",
      Entry::Folder,
      {Fails("newfstatat", "EIO")},
@@ -116,11 +116,11 @@ const RenameFaultCase kCases[] = {
      {Fails("openat", "EACCES")},
      false,
      {R"(^openat\(\d+, "\.", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\)\s+= -1 EACCES)"}},
-    {"LookupListingStatEIO",
+    {"LookupNewNameStatEIO",
      Entry::Folder,
      {Fails("newfstatat", "EIO", "2")},
      false,
-     {R"(^newfstatat\(\d+, "", .*AT_EMPTY_PATH\)\s+= -1 EIO)"}},
+     {R"(^newfstatat\(\d+, "SOLITAIR.E", .*\)\s+= -1 EIO)"}},
     {"LookupListingReadEIO",
      Entry::Folder,
      {Fails("getdents64", "EIO")},

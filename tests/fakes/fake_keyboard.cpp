@@ -57,20 +57,25 @@ FakeKeyboard& FakeKeyboard::Then(std::function<void()> action) {
 }
 
 void FakeKeyboard::Feed() {
-  while (typeAhead_.empty() && !script_.empty()) {
-    Step step = std::move(script_.front());
-    if (std::holds_alternative<IdleStep>(step)) return;
-    script_.pop_front();
-    if (auto* action = std::get_if<std::function<void()>>(&step)) {
-      (*action)();
-      continue;
-    }
-    const auto& event = std::get<host::KeyEvent>(step);
-    auto verdict = watch_ ? watch_->Inspect(event) : host::WatchVerdict::PassOn;
-    if (verdict == host::WatchVerdict::PassOn && event.givesKey && !event.release) {
-      typeAhead_.push_back(event.key);
-    }
+  while (typeAhead_.empty() && !script_.empty() &&
+         !std::holds_alternative<IdleStep>(script_.front())) {
+    TakeStep();
   }
+}
+
+bool FakeKeyboard::TakeStep() {
+  Step step = std::move(script_.front());
+  script_.pop_front();
+  if (auto* action = std::get_if<std::function<void()>>(&step)) {
+    (*action)();
+    return false;
+  }
+  const auto& event = std::get<host::KeyEvent>(step);
+  auto verdict = watch_ ? watch_->Inspect(event) : host::WatchVerdict::PassOn;
+  if (verdict == host::WatchVerdict::PassOn && event.givesKey && !event.release) {
+    typeAhead_.push_back(event.key);
+  }
+  return true;
 }
 
 bool FakeKeyboard::KeyWaiting() {
@@ -87,10 +92,21 @@ host::PcKey FakeKeyboard::ReadKey() {
 
 void FakeKeyboard::WaitForInput() {
   ++waits;
-  if (!typeAhead_.empty()) return;
   if (script_.empty()) throw ScriptExhausted();
   if (std::holds_alternative<IdleStep>(script_.front())) script_.pop_front();
-  Feed();
+  // Like the terminal, the wait ends only when more input arrives, even with keys in the
+  // type-ahead (a paused program waits so).
+  if (typeAhead_.empty()) {
+    Feed();
+    return;
+  }
+  while (!script_.empty()) {
+    if (std::holds_alternative<IdleStep>(script_.front())) {
+      script_.pop_front();
+    } else if (TakeStep()) {
+      return;
+    }
+  }
 }
 
 void FakeKeyboard::Discard() {

@@ -46,6 +46,8 @@ class FakeKeyboard final : public host::Keyboard {
   using Step = std::variant<host::KeyEvent, IdleStep, std::function<void()>>;
   // Takes in script steps until the type-ahead holds a key, an Idle step comes or the script ends.
   void Feed();
+  // Takes in the step at the front of the script (not an Idle step); true for a key event.
+  bool TakeStep();
 
   std::deque<Step> script_;
   std::deque<host::PcKey> typeAhead_;

@@ -140,6 +140,15 @@ TEST(Pause, CtrlNumLockHoldsAndALetterResumesWithoutReachingTheReply) {
   EXPECT_FALSE(run.console.Frame().paused.load());
 }
 
+TEST(Pause, AKeyTypedBeforeThePauseTookHoldStaysAndTheNextKeyResumes) {
+  ProgramRun run;
+  run.keyboard.Type("ab").Key(CtrlKey(scan::kNumLock)).Type("x").Idle().Type("y").Idle();
+  run.keyboard.Type("c\r");
+  run.Run();
+  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abxc"), 0) << run.Screen();
+  EXPECT_FALSE(run.console.Frame().paused.load());
+}
+
 TEST(Pause, CtrlBreakWhilePausedResumes) {
   ProgramRun run;
   run.keyboard.Type("ab").Key(CtrlKey(scan::kNumLock)).Idle();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/host/cp437.h"
+#include "console/host/linux/dos_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace renfold::host::linux_host {
@@ -189,6 +190,89 @@ TEST_F(RenameTree, HostNamesAreSeenInCodePage437) {
   EXPECT_TRUE(Exists("c/\xC3\x84"));  // A-umlaut
 }
 
+TEST(DosNameForm, DropsTrailingDotsAndBlanksAndBlanksBeforeTheDot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SOL", "SOL"},      {"SOL.", "SOL"},     {"SOL  ", "SOL"},        {"SOL .A", "SOL.A"},
+      {"SOL.A ", "SOL.A"}, {"SOL. .", "SOL"},   {"SOL..", "SOL"},        {" SOL", " SOL"},
+      {"S O.L", "S O.L"},  {"SOL.A.", "SOL.A"}, {"SOL .A B", "SOL.A B"}, {"...", ""},
+      {" ", ""},
+  };
+  for (const auto& [name, form] : cases) EXPECT_EQ(DosNameForm(name), form) << name;
+}
+
+TEST_F(RenameTree, NamesAreComparedAndCreatedInTheirDosForm) {
+  Folder("c/games/cards");
+  Folder("c/games/SOL");
+  File("c/games/readme", "text");
+  const DosRename service = Service();
+  const auto before = Snapshot();
+  // An existing SOL is the name SOL. and SOL with blanks: never a second entry beside it.
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\SOL.").dosError, 5);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\SOL  ").dosError, 5);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\sol .").dosError, 5);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\ .").dosError, 3);  // no name left
+  EXPECT_EQ(Snapshot(), before);
+  // The old name and the folders on the way in their DOS form find the host's entries.
+  EXPECT_EQ(service.Rename("C:\\GAMES.\\CARDS.", "C:\\GAMES \\SOL .A").dosError, 0);
+  EXPECT_TRUE(Exists("c/games/SOL.A"));
+  EXPECT_FALSE(Exists("c/games/cards"));
+  EXPECT_EQ(service.Rename("c:\\games\\readme  ", "c:\\games\\README.TXT.").dosError, 0);
+  EXPECT_EQ(Content("c/games/README.TXT"), "text");
+}
+
+// Where both paths go through the same folders, each is read once for both; the answers and
+// their order stay those of two walks one after the other.
+TEST_F(RenameTree, PathsThatShareFoldersAreResolvedTogether) {
+  struct SharedCase {
+    const char* oldName;
+    const char* newName;
+    int code;
+    const char* created;  // what exists afterwards when the rename is done
+  };
+  const SharedCase cases[] = {
+      {"C:\\GAMES\\CARDS", "C:\\games\\Deck", 0, "c/games/Deck"},
+      {"C:\\GAMES\\CARDS\\INSIDE", "C:\\GAMES\\UP", 0, "c/games/UP"},         // a file moves up
+      {"C:\\GAMES\\TOP", "C:\\Games\\CARDS\\DOWN", 0, "c/games/cards/DOWN"},  // and down
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\PACK", 5, nullptr},                    // two of that name
+      {"C:\\GAMES\\NOPE", "C:\\NOPE\\X", 2, nullptr},                         // the old entry first
+      {"C:\\GAMES\\NOPE\\X", "C:\\GAMES\\PACK", 3, nullptr},                  // the old path first
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\PACK\\X", 5, nullptr},  // an ambiguous folder on the way
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\NOPE\\X", 3, nullptr},
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\CARDS\\X", 5, nullptr},  // not into itself
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\CARDS", 5, nullptr},
+      {"C:\\GAMES\\CARDS", "C:\\GAMES\\OTHER\\CARDS", 5, nullptr},  // a folder keeps its parent
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root_ / "c");
+    Folder("c/games/cards");
+    File("c/games/cards/inside", "kept");
+    File("c/games/top", "top");
+    Folder("c/games/pack");
+    Folder("c/games/PACK");
+    Folder("c/games/other");
+    const auto before = Snapshot();
+    EXPECT_EQ(Service().Rename(c.oldName, c.newName).dosError, c.code)
+        << c.oldName << " to " << c.newName;
+    if (c.created != nullptr) {
+      EXPECT_TRUE(Exists(c.created)) << c.oldName << " to " << c.newName;
+    } else {
+      EXPECT_EQ(Snapshot(), before) << c.oldName << " to " << c.newName;
+    }
+  }
+}
+
+TEST_F(RenameTree, ManyEntriesAreSearchedInOnePassForBothNames) {
+  Folder("c/wide");
+  for (int i = 0; i < 3000; ++i) File("c/wide/entry" + std::to_string(i), "");
+  Folder("c/wide/cards");
+  Folder("c/wide/Taken");
+  const DosRename service = Service();
+  EXPECT_EQ(service.Rename("C:\\WIDE\\CARDS", "C:\\WIDE\\TAKEN").dosError, 5);
+  EXPECT_EQ(service.Rename("C:\\WIDE\\CARDS", "C:\\WIDE\\ENTRY2999").dosError, 5);
+  EXPECT_EQ(service.Rename("C:\\WIDE\\CARDS", "C:\\WIDE\\DECK").dosError, 0);
+  EXPECT_TRUE(Exists("c/wide/DECK"));
+}
+
 // A rename call that first lets another entry take the new name, as a concurrent program might.
 RenameAt2Function TakeNameFirst(bool asFolder, int answerErrno) {
   return [asFolder, answerErrno](int oldDir, const char* oldName, int newDir, const char* newName,
@@ -286,10 +370,35 @@ TEST(Utf8ToCp437Exact, TakesOnlyCharactersOfTheCodePage) {
       {"\xED\xA0\x80", std::nullopt},  // a surrogate
       {"\xE2\x82\xAC", std::nullopt},  // the euro sign
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437Exact(c.utf8), c.expected) << c.utf8;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToCp437Exact(c.utf8), c.expected) << c.utf8;
+    // The comparison without allocation agrees with the conversion.
+    if (c.expected) {
+      EXPECT_TRUE(Utf8MatchesUpperCp437(c.utf8, UpperDosName(*c.expected)));
+    }
+    EXPECT_FALSE(Utf8MatchesUpperCp437(c.utf8, "X")) << c.utf8;
+  }
+  const std::pair<const char*, const char*> matching[] = {{"games", "GAMES"},
+                                                          {"GaMeS", "GAMES"},
+                                                          {"\xC3\xA4"
+                                                           "b",
+                                                           "\x84"
+                                                           "B"},
+                                                          {"a", "A"}};
+  for (const auto& [host, upper] : matching) EXPECT_TRUE(Utf8MatchesUpperCp437(host, upper));
+  const std::pair<const char*, const char*> different[] = {
+      {"games", "GAME"},
+      {"game", "GAMES"},
+      {"\xC3\xA4", "\x8E"},  // no upper case beyond a-z
+      {"a\xFF", "A\xFF"},
+      {"\xE2\x98\xBA", "\x01"},
+      {"", "A"},
+      {"a", ""}};
+  for (const auto& [host, upper] : different) EXPECT_FALSE(Utf8MatchesUpperCp437(host, upper));
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one(1, static_cast<char>(byte));
     EXPECT_EQ(Utf8ToCp437Exact(Cp437ToUtf8(one)), one) << byte;
+    EXPECT_TRUE(Utf8MatchesUpperCp437(Cp437ToUtf8(one), UpperDosName(one))) << byte;
   }
 }
 

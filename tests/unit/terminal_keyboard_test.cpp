@@ -123,9 +123,11 @@ TEST(TerminalKeyboard, KeysTypedAheadOfTheCursorQueryAreKept) {
       "as\x1b[1;5D"
       "\x1b[12;40R"
       "df");
-  const auto position = keyboard.QueryCursorPosition(200ms);
-  EXPECT_EQ(pty.Written(), "\x1b[6n");
-  EXPECT_EQ(position, (CellPos{12, 40}));
+  pty.Type("\x1b[?1;2c");
+  const auto answers = keyboard.AskTerminal(5s);
+  EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b[c");
+  EXPECT_EQ(answers.cursor, (CellPos{12, 40}));
+  EXPECT_FALSE(answers.keyEventReports);
   auto expected = Keys("as");
   expected.push_back({0, 0x73});  // Ctrl-Left
   for (const PcKey key : Keys("df")) expected.push_back(key);
@@ -136,13 +138,49 @@ TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
   Pty pty;
   TerminalKeyboard keyboard(pty.Slave());
   pty.Type("qw");
-  EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
+  const auto answers = keyboard.AskTerminal(20ms);
+  EXPECT_FALSE(answers.cursor);
+  EXPECT_FALSE(answers.keyEventReports);
   EXPECT_EQ(TakeAll(keyboard), Keys("qw"));
-  // A late answer that looks like no key is dropped.
+  // A late answer that looks like no key is dropped. Input that comes after a read that took
+  // everything is read by the next wait, which ends at once.
   pty.Type(
       "\x1b[12;40R"
       "e");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("e"));
+}
+
+TEST(TerminalKeyboard, FlagsAnswerBeforeTheAttributesMeansFullKeyReports) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  // The answers in order, a key typed among them; the wait ends with the attributes.
+  pty.Type("\x1b[3;7R\x1b[?0ux\x1b[?62;22c");
+  const auto answers = keyboard.AskTerminal(5s);
+  EXPECT_EQ(answers.cursor, (CellPos{3, 7}));
+  EXPECT_TRUE(answers.keyEventReports);
+  EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+}
+
+TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("\x1b[P");
+  EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x53}}));  // st's Del
+  keyboard.ExpectFullKeyReports();
+  pty.Type("\x1b[P\x1b[97;1:3u\x1b[98;1;98u");
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x3B}, {'b', 0x30}}));  // F1, b
+}
+
+TEST(TerminalKeyboard, LineFeedsTypedBeforeRawModeAreEnter) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TypedBeforeRawMode(3);
+  pty.Type("a\nb\n");
+  EXPECT_EQ(TakeAll(keyboard),
+            (std::vector<PcKey>{
+                {'a', 0x1E}, {13, 0x1C}, {'b', 0x30}, {10, 0x24}}));  // the last one is Ctrl-J
 }
 
 TEST(TerminalKeyboard, LoneEscIsAKeyOnceNothingFollows) {
@@ -180,7 +218,17 @@ TEST(TerminalKeyboard, DiscardTakesInWhatArrivedAndDropsIt) {
   keyboard.Discard();
   EXPECT_FALSE(keyboard.KeyWaiting());
   pty.Type("d");
+  keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("d"));
+}
+
+TEST(TerminalKeyboard, APasteLongerThanOneReadArrivesWhole) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  const std::string paste(600, 'q');
+  pty.Type(paste);
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), std::vector<PcKey>(paste.size(), Keys("q")[0]));
 }
 
 TEST(TerminalKeyboard, WakePipeEndsAWaitAndIsDrained) {
@@ -229,7 +277,9 @@ void ExpectWaitsBlockOnlyOnTheWakePipe(TerminalKeyboard& keyboard) {
     TerminalKeyboard::Wake(keyboard.WakeFd());
     EXPECT_TRUE(wait.Ended(5s));
   }
-  EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
+  const auto answers = keyboard.AskTerminal(20ms);
+  EXPECT_FALSE(answers.cursor);
+  EXPECT_FALSE(answers.keyEventReports);
 }
 
 TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {
@@ -237,7 +287,8 @@ TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {
   TerminalKeyboard keyboard(pty.Slave());
   pty.Type("ab\x1b");
   EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
-  pty.CloseMaster();  // the slave now reads EIO
+  pty.CloseMaster();        // the slave now reads EIO
+  keyboard.WaitForInput();  // the hang-up ends the wait at once and is read
   // What came before the end is kept; nothing can follow the ESC any more, so it is a key.
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{Keys("b")[0], {27, 0x01}}));
   ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
@@ -276,6 +327,7 @@ TEST(TerminalKeyboard, TerminalGoneRunsTheHangUpActionOnce) {
       pty.CloseMaster();
     }
     ::close(fds[1]);
+    keyboard.WaitForInput();  // a wait sees the terminal gone at once
     EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;
     EXPECT_EQ(hangUps, 1) << c.name;
     EXPECT_FALSE(keyboard.KeyWaiting()) << c.name;

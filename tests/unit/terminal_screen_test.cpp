@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,110 @@ TEST_F(TerminalScreenTest, OnlyTheLastPlacementBeforeAFlushIsSent) {
   // A write elsewhere moves the terminal's cursor; the placement puts it back.
   screen.WriteCells({1, 1}, "y", 7);
   EXPECT_EQ(Flushed(screen), Cup(1, 1) + "y" + Cup(6, 7));
+}
+
+TEST_F(TerminalScreenTest, MovesAlongARowTakeTheShortestForm) {
+  struct Move {
+    int to;
+    std::string bytes;
+  };
+  const Move moves[] = {
+      {10, "\b"},    {12, "\x1b[C"},   {13, "\x1b[2C"}, {5, "\x1b[6D"},
+      {1, "\x1b[G"}, {80, "\x1b[69C"}, {2, "\x1b[9D"},  {11, ""},
+  };
+  for (const Move& move : moves) {
+    TerminalScreen screen = Make();
+    Start(screen);
+    screen.WriteCells({3, 10}, "x", 7);  // the cursor stands in column 11 after it
+    Flushed(screen);
+    screen.PlaceCursor({3, move.to});
+    EXPECT_EQ(Flushed(screen), move.bytes) << move.to;
+  }
+  // Another row, or a cursor whose column is not known: the absolute position.
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.WriteCells({3, 10}, "x", 7);
+  screen.PlaceCursor({4, 11});
+  EXPECT_EQ(Flushed(screen), Cup(3, 10) + "x" + Cup(4, 11));
+  screen.WriteCells({4, 80}, "y", 7);
+  screen.PlaceCursor({4, 79});
+  EXPECT_EQ(Flushed(screen),
+            "\x1b[69C"
+            "y" +
+                Cup(4, 79));
+}
+
+// The key at a prompt: the cursor shown at the end of the reply, hidden while the key acts, shown
+// again where the reply now ends.
+class CursorAtAPrompt : public TerminalScreenTest {
+ protected:
+  void SetUp() override {
+    Start(screen_);
+    screen_.WriteCells({5, 1}, "Directory? ab", 7);
+    screen_.PlaceCursor({5, 14});
+    screen_.ShowCursor(CursorShape::Underline);
+    Flushed(screen_);
+  }
+  // The edit happens between the hide and the show, as the prompted read does it.
+  std::string Key(const std::function<void(TerminalScreen&)>& edit, CellPos end) {
+    screen_.HideCursor();
+    edit(screen_);
+    screen_.PlaceCursor(end);
+    screen_.ShowCursor(CursorShape::Underline);
+    return Flushed(screen_);
+  }
+  TerminalScreen screen_ = Make();
+};
+
+TEST_F(CursorAtAPrompt, ACharacterTypedAtTheEndIsOnlyItsGlyph) {
+  EXPECT_EQ(Key([](TerminalScreen& s) { s.WriteCells({5, 14}, "c", 7); }, {5, 15}), "c");
+  EXPECT_EQ(Key([](TerminalScreen& s) { s.WriteCells({5, 15}, "\x84", 7); }, {5, 16}), "\u00E4");
+  EXPECT_EQ(screen_.Cells().RowText(5).substr(0, 15), "Directory? abc\x84");
+}
+
+TEST_F(CursorAtAPrompt, BackspaceAtTheEndStepsBackOverABlank) {
+  EXPECT_EQ(Key(
+                [](TerminalScreen& s) {
+                  s.PlaceCursor({5, 13});
+                  s.WriteCells({5, 13}, " ", 7);
+                },
+                {5, 13}),
+            "\b \b");
+}
+
+TEST_F(CursorAtAPrompt, NothingChangedSendsNothing) {
+  EXPECT_EQ(Key([](TerminalScreen&) {}, {5, 14}), "");
+  // Insert mode: only the shape changes.
+  screen_.HideCursor();
+  screen_.ShowCursor(CursorShape::HalfBlock);
+  EXPECT_EQ(Flushed(screen_), "\x1b[1 q");
+}
+
+TEST_F(CursorAtAPrompt, ACursorThatWouldBeSeenElsewhereIsHiddenFirst) {
+  // Inserted before the end: the rest of the line is written again.
+  EXPECT_EQ(Key(
+                [](TerminalScreen& s) {
+                  s.WriteCells({5, 12}, "xab", 7);
+                },
+                {5, 13}),
+            "\x1b[?25l\x1b[2D"
+            "xab"
+            "\x1b[2D\x1b[?25h");
+  // One cell, but elsewhere on the screen.
+  EXPECT_EQ(Key(
+                [](TerminalScreen& s) {
+                  s.WriteCells({25, 1}, "1", 7);
+                },
+                {5, 13}),
+            "\x1b[?25l" + Cup(25, 1) + "1" + Cup(5, 13) + "\x1b[?25h");
+  // A scroll, and the cursor hidden when the program goes on without showing it.
+  screen_.HideCursor();
+  screen_.ScrollUp(1, 24, 7);
+  EXPECT_EQ(Flushed(screen_).substr(0, 6), "\x1b[?25l");
+  screen_.ShowCursor(CursorShape::Underline);
+  Flushed(screen_);
+  screen_.HideCursor();
+  EXPECT_EQ(Flushed(screen_), "\x1b[?25l");
 }
 
 TEST_F(TerminalScreenTest, OneWritePerFlush) {

@@ -1,18 +1,19 @@
 #include "console/host/linux/dos_rename.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "console/host/cp437.h"
+#include "console/host/linux/dos_path.h"
+#include "console/host/linux/folder_lookup.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -75,123 +76,116 @@ RenameResult FromLookupErrno(int error) {
   }
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
+// One of the two paths of a request on its way down from the drive: the folder it stands in and
+// the name to look up there next; the last name's lookup once it has got there.
+struct Walk {
+  explicit Walk(const std::vector<std::string>& pathNames, int drive)
+      : names(pathNames), folder(drive) {}
+  bool Done() const { return depth == names.size(); }
+  bool AtEntry() const { return depth + 1 == names.size(); }
+  std::string_view Next() const { return names[depth]; }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
-struct DosPath {
-  char drive = 0;
-  std::vector<std::string> names;  // code page 437; none for the drive's root
+  const std::vector<std::string>& names;
+  int folder;     // the folder it stands in
+  OwnedFd owned;  // that folder, unless it is the drive's or the other walk's
+  std::size_t depth = 0;
+  WantedName entry;  // the lookup of the last name
 };
 
-bool IsUsableName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("*?") == std::string_view::npos;
-}
-
-// Splits "D:\NAME\NAME"; nothing (path not found) for a name without a drive, an empty name, a
-// "." or "..", or a wildcard. The name ends at a zero byte, as the system reads it.
-std::optional<DosPath> ParseDosPath(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  if (text.size() < 2 || text[1] != ':') return std::nullopt;
-  DosPath path{Upper(text[0]), {}};
-  std::string_view rest = text.substr(2);
-  if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
-  while (!rest.empty()) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view name = rest.substr(0, end);
-    if (!IsUsableName(name)) return std::nullopt;
-    path.names.emplace_back(name);
-    if (end == rest.size()) break;
-    rest.remove_prefix(end + 1);
-    if (rest.empty()) return std::nullopt;  // a separator at the end leaves an empty name
-  }
-  return path;
-}
-
-enum class Match { kFound, kMissing, kAmbiguous, kFailed };
-
-struct Lookup {
-  Match match = Match::kMissing;
-  std::string hostName;
-  int error = 0;  // errno for kFailed
-};
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-// The entries of a folder whose names, in code page 437 and upper-cased, equal the wanted name.
-Lookup ScanFolder(int folder, const std::string& wanted) {
-  OwnedFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.Valid()) return {Match::kFailed, {}, errno};
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing.Get()));
-  if (!dir) return {Match::kFailed, {}, errno};
-  listing.Release();
-  Lookup found;
-  int matches = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const auto dosName = Utf8ToCp437Exact(name);
-    if (!dosName || UpperCased(*dosName) != wanted) continue;
-    if (++matches == 1) found.hostName = name;
-  }
-  if (errno != 0) return {Match::kFailed, {}, errno};
-  if (matches > 1) return {Match::kAmbiguous, {}, 0};
-  found.match = matches == 1 ? Match::kFound : Match::kMissing;
-  return found;
-}
-
-// The host entry that a DOS name stands for in a folder.
-Lookup FindEntry(int folder, std::string_view dosName) {
-  std::string exact = Cp437ToUtf8(dosName);
-  struct stat info {};
-  if (::fstatat(folder, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return {Match::kFound, std::move(exact), 0};
-  }
-  if (errno != ENOENT) return {Match::kFailed, {}, errno};
-  return ScanFolder(folder, UpperCased(dosName));
-}
-
-struct OpenedFolder {
-  OwnedFd fd;
-  std::optional<RenameResult> failure;
-};
-
-// Opens the folder that holds the last name of the path; every name before it must be a folder
-// (a symbolic link is not followed).
-OpenedFolder OpenParent(int drive, const std::vector<std::string>& names) {
-  OpenedFolder opened{OwnedFd(::fcntl(drive, F_DUPFD_CLOEXEC, 0)), std::nullopt};
-  if (!opened.fd.Valid()) opened.failure = FromLookupErrno(errno);
-  for (std::size_t i = 0; !opened.failure && i + 1 < names.size(); ++i) {
-    const Lookup step = FindEntry(opened.fd.Get(), names[i]);
-    if (step.match != Match::kFound) {
-      opened.failure = step.match == Match::kAmbiguous ? Refused(kAccessDenied)
-                       : step.match == Match::kMissing ? Refused(kPathNotFound)
-                                                       : FromLookupErrno(step.error);
+RenameResult FromComponent(const WantedName& found) {
+  switch (found.match) {
+    case Match::kMissing:
+      return Refused(kPathNotFound);
+    case Match::kAmbiguous:
+      return Refused(kAccessDenied);
+    case Match::kFailed:
+      return FromLookupErrno(found.error);
+    case Match::kFound:
       break;
-    }
-    OwnedFd next(::openat(opened.fd.Get(), step.hostName.c_str(),
-                          O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.Valid()) opened.failure = FromLookupErrno(errno);
-    opened.fd = std::move(next);
   }
-  return opened;
+  return {};
+}
+
+// Takes the walk past the name just looked up in its folder: the last name is kept as the
+// entry; a folder on the way is opened (a symbolic link is not followed). Nothing, or why the
+// path is refused.
+std::optional<RenameResult> Pass(Walk& walk, const WantedName& found, OwnedFd& next) {
+  ++walk.depth;
+  if (walk.Done()) {
+    walk.entry = found;
+    return std::nullopt;
+  }
+  if (found.match != Match::kFound) return FromComponent(found);
+  next = OwnedFd(
+      ::openat(walk.folder, found.hostName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!next.Valid()) return FromLookupErrno(errno);
+  return std::nullopt;
+}
+
+std::optional<RenameResult> StepAlone(Walk& walk) {
+  WantedName found(walk.Next());
+  LookUpNames(walk.folder, std::span(&found, 1));
+  OwnedFd next;
+  if (auto failure = Pass(walk, found, next)) return failure;
+  if (next.Valid()) {
+    walk.owned = std::move(next);
+    walk.folder = walk.owned.Get();
+  }
+  return std::nullopt;
+}
+
+std::optional<RenameResult> WalkAlone(Walk& walk) {
+  while (!walk.Done()) {
+    if (auto failure = StepAlone(walk)) return failure;
+  }
+  return std::nullopt;
+}
+
+// The result of walking both paths, the old one's refusal first: DOS checks the old path before
+// the new one.
+struct BothWalks {
+  std::optional<RenameResult> oldFailure;
+  std::optional<RenameResult> newFailure;
+};
+
+// Walks both paths while they stand in the same folder: each folder is looked into once for
+// both, and the two take the same folder on as long as their names agree.
+BothWalks WalkTogether(Walk& oldWalk, Walk& newWalk) {
+  BothWalks result;
+  while (!oldWalk.Done() && !newWalk.Done() && oldWalk.folder == newWalk.folder) {
+    const bool sameName = UpperDosName(oldWalk.Next()) == UpperDosName(newWalk.Next());
+    std::array<WantedName, 2> found{WantedName{oldWalk.Next()}, WantedName{newWalk.Next()}};
+    LookUpNames(oldWalk.folder, std::span(found.data(), sameName ? 1 : 2));
+    if (sameName) found[1] = found[0];
+    const bool together = sameName && !oldWalk.AtEntry() && !newWalk.AtEntry();
+    OwnedFd oldNext;
+    OwnedFd newNext;
+    result.oldFailure = Pass(oldWalk, found[0], oldNext);
+    if (result.oldFailure) return result;
+    if (together) {
+      ++newWalk.depth;  // the same folder as the old path's next one
+    } else {
+      result.newFailure = Pass(newWalk, found[1], newNext);
+    }
+    if (oldNext.Valid()) {
+      // The new path may stay in the folder the old one leaves: it takes that folder over.
+      if (!together && !newNext.Valid() && newWalk.folder == oldWalk.folder) {
+        newWalk.owned = std::move(oldWalk.owned);
+      }
+      oldWalk.owned = std::move(oldNext);
+      oldWalk.folder = oldWalk.owned.Get();
+    }
+    if (together) {
+      newWalk.owned.Reset();
+      newWalk.folder = oldWalk.folder;
+    } else if (newNext.Valid()) {
+      newWalk.owned = std::move(newNext);
+      newWalk.folder = newWalk.owned.Get();
+    }
+    if (result.newFailure) break;
+  }
+  if (!result.oldFailure) result.oldFailure = WalkAlone(oldWalk);
+  return result;
 }
 
 bool SameFolder(int a, int b) {
@@ -234,13 +228,17 @@ int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* new
 DosRename::DosRename(const std::string& cDrive, const std::string& zDrive,
                      RenameAt2Function renameAt2)
     : cDrive_(::open(cDrive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-      zDrive_(::open(zDrive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      zPath_(zDrive),
       renameAt2_(std::move(renameAt2)) {}
 
 int DosRename::DriveFolder(char letter) const {
   if (letter == 'C') return cDrive_.Get();
-  if (letter == 'Z') return zDrive_.Get();
-  return -1;
+  if (letter != 'Z') return -1;
+  if (!zOpened_) {
+    zDrive_ = OwnedFd(::open(zPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    zOpened_ = true;
+  }
+  return zDrive_.Get();
 }
 
 RenameResult DosRename::Rename(std::string_view oldName, std::string_view newName) const {
@@ -253,31 +251,38 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   if (oldPath->drive != newPath->drive) return Refused(kNotSameDevice);
   if (oldPath->names.empty()) return Refused(kCurrentDirectory);
 
-  const OpenedFolder oldParent = OpenParent(oldDrive, oldPath->names);
-  if (oldParent.failure) return *oldParent.failure;
-  const Lookup oldEntry = FindEntry(oldParent.fd.Get(), oldPath->names.back());
+  Walk oldWalk(oldPath->names, oldDrive);
+  Walk newWalk(newPath->names, newDrive);
+  const BothWalks walked = WalkTogether(oldWalk, newWalk);
+  if (walked.oldFailure) return *walked.oldFailure;
+  const WantedName& oldEntry = oldWalk.entry;
   if (oldEntry.match == Match::kMissing) return Refused(kFileNotFound);
   if (oldEntry.match == Match::kAmbiguous) return Refused(kAccessDenied);
   if (oldEntry.match == Match::kFailed) return FromLookupErrno(oldEntry.error);
 
   if (newPath->names.empty()) return Refused(kAccessDenied);  // the root always exists
-  const OpenedFolder newParent = OpenParent(newDrive, newPath->names);
-  if (newParent.failure) return *newParent.failure;
-  const Lookup newEntry = FindEntry(newParent.fd.Get(), newPath->names.back());
+  if (walked.newFailure) return *walked.newFailure;
+  if (const auto failure = WalkAlone(newWalk)) return *failure;
+  const WantedName& newEntry = newWalk.entry;
   if (newEntry.match == Match::kFailed) return FromLookupErrno(newEntry.error);
   if (newEntry.match != Match::kMissing) return Refused(kAccessDenied);
 
-  struct stat info {};
-  if (::fstatat(oldParent.fd.Get(), oldEntry.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return FromRenameErrno(errno);
+  bool isFolder = false;
+  if (oldEntry.folder) {
+    isFolder = *oldEntry.folder;
+  } else {
+    struct stat info {};
+    if (::fstatat(oldWalk.folder, oldEntry.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return FromRenameErrno(errno);
+    }
+    isFolder = S_ISDIR(info.st_mode);
   }
-  const bool isFolder = S_ISDIR(info.st_mode);
   // A folder keeps its parent; a file may move to another folder of the drive.
-  if (isFolder && !SameFolder(oldParent.fd.Get(), newParent.fd.Get())) {
+  if (isFolder && oldWalk.folder != newWalk.folder && !SameFolder(oldWalk.folder, newWalk.folder)) {
     return Refused(kAccessDenied);
   }
-  return Move(oldParent.fd.Get(), oldEntry.hostName, newParent.fd.Get(),
-              Cp437ToUtf8(newPath->names.back()), isFolder);
+  return Move(oldWalk.folder, oldEntry.hostName, newWalk.folder, Cp437ToUtf8(newPath->names.back()),
+              isFolder);
 }
 
 RenameResult DosRename::Move(int oldDir, const std::string& oldName, int newDir,

@@ -21,11 +21,14 @@ int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* new
 // directory), Z: another (the root of the file system); every other letter is no drive. A DOS name
 // is resolved name by name from the drive's folder, without following symbolic links on the way:
 // the entry with the same bytes (code page 437 turned into UTF-8) or else the one entry whose name
-// in code page 437, a-z upper-cased, equals the DOS name upper-cased. The checks and their codes
-// come in the order DOS makes them; an existing entry is never replaced.
+// in code page 437, a-z upper-cased, equals the DOS name upper-cased. Names are taken in their DOS
+// form ("SOL." and "SOL " are SOL). Each folder is read at most once per request: where the two
+// paths share folders, their names are looked up there together. The checks and their codes come
+// in the order DOS makes them; an existing entry is never replaced.
 class DosRename {
  public:
-  // Opens both drive folders now; a folder that cannot be opened leaves its drive absent (code 3).
+  // Opens drive C:'s folder now and Z:'s when it is first used; a folder that cannot be opened
+  // leaves its drive absent (code 3).
   // renameAt2 is the system call to use (tests pass one that fails).
   explicit DosRename(const std::string& cDrive = ".", const std::string& zDrive = "/",
                      RenameAt2Function renameAt2 = SystemRenameAt2);
@@ -39,7 +42,9 @@ class DosRename {
                     bool isFolder) const;
 
   OwnedFd cDrive_;
-  OwnedFd zDrive_;
+  std::string zPath_;
+  mutable OwnedFd zDrive_;
+  mutable bool zOpened_ = false;
   RenameAt2Function renameAt2_;
 };
 

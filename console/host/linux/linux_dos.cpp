@@ -58,10 +58,21 @@ LinuxDos::~LinuxDos() = default;
 bool LinuxDos::Write(int handle, std::string_view bytes) {
   if (handle == kPrinter) return printer_.Write(bytes);
   if (handle != kStdout) return false;
-  return WriteAll(STDOUT_FILENO, bytes);
+  pendingStdout_ += bytes;
+  return true;
+}
+
+// Standard output is written in one piece when the program is about to read or to end, or when
+// the console asks for it (before the screen is written).
+bool LinuxDos::FlushOutput() {
+  // A failed write to standard output loses that output; the program goes on.
+  const bool written = pendingStdout_.empty() || WriteAll(STDOUT_FILENO, pendingStdout_);
+  pendingStdout_.clear();
+  return written;
 }
 
 std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {
+  FlushOutput();
   for (;;) {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
@@ -76,10 +87,11 @@ std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {
 }
 
 void LinuxDos::PlainOutput(char character) {
-  Write(kStdout, std::string_view(&character, 1));
+  pendingStdout_ += character;
 }
 
 void LinuxDos::Terminate(std::optional<int> status) {
+  FlushOutput();
   if (beforeExit_) beforeExit_();
   printer_.Close();
   ::_exit(status.value_or(0));

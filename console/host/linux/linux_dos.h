@@ -37,8 +37,16 @@ class LinuxDos final : public Dos {
 
   DosVersion Version() override { return {5, 0}; }
   bool NetworkInstalled() override { return false; }
-  bool IsConsole(int handle) override { return IsControllingTerminal(handle); }
+  bool IsConsole(int handle) override {
+    return terminal_ != nullptr ? terminal_->IsThisTerminal(handle) : IsControllingTerminal(handle);
+  }
+  // The handles are compared with this session's terminal (which must outlive this object),
+  // instead of opening the controlling terminal for each question.
+  void UseTerminal(const TtySession* terminal) { terminal_ = terminal; }
+  // Standard output is gathered (with the plain output) and written by FlushOutput, which
+  // reading standard input and Terminate do first.
   bool Write(int handle, std::string_view bytes) override;
+  bool FlushOutput() override;
   std::optional<std::uint8_t> ReadStdinByte() override;
   void PlainOutput(char character) override;
   std::string CommandTail() override { return commandTail_; }
@@ -51,6 +59,8 @@ class LinuxDos final : public Dos {
 
  private:
   std::string commandTail_;
+  std::string pendingStdout_;
+  const TtySession* terminal_ = nullptr;
   std::function<void()> beforeExit_;
   DosRename rename_;
   PrintSpooler printer_;

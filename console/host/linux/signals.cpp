@@ -163,10 +163,20 @@ void Install(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, &gPrevious[signal]);
 }
 
+// The handlers that only give the terminal back (and take it again): without a terminal their
+// signals keep the dispositions they have, which saves a system call each at the start.
+bool OnlyForTheTerminal(void (*handler)(int)) {
+  return handler == &OnEnd || handler == &OnStopRequest || handler == &OnContinue;
+}
+
 // Calls visit(signal, handler, flags) for every signal that the handlers take over but SIGFPE.
 template <typename Visit>
 void ForEachDisposition(Visit visit) {
-  for (const Disposition& d : kDispositions) visit(d.signal, d.handler, d.flags);
+  const bool terminal = Terminal() != nullptr;
+  for (const Disposition& d : kDispositions) {
+    if (terminal || !OnlyForTheTerminal(d.handler)) visit(d.signal, d.handler, d.flags);
+  }
+  if (!terminal) return;
   for (const int signal : kEndingSignals) visit(signal, &OnEnd, 0);
   // The real-time signals end the process by default too (those below SIGRTMIN belong to the
   // C library's threads).

@@ -48,6 +48,8 @@ struct SignalTargets {
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).
+// Without a terminal (no tty, or a headless one) only SIGINT, SIGFPE and SIGPIPE are taken
+// over: the other handlers would only give the terminal back.
 // Everything the handlers do is async-signal-safe.
 RENFOLD_CONSOLE_API bool InstallSignalHandlers(const SignalTargets& targets);
 

@@ -16,7 +16,8 @@
 namespace renfold::host::linux_host {
 namespace {
 
-constexpr std::string_view kCursorQuery = "\x1b[6n";
+// Cursor position, keyboard flags, primary device attributes: answered in this order.
+constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -69,71 +70,97 @@ void TerminalKeyboard::WaitForInput() {
     return;
   }
   if (fds[0].revents != 0) DrainWakePipe();
-  if (count == 2 && (fds[1].revents & POLLNVAL) != 0) ended_ = true;
+  // What woke the wait is read at once, without asking the terminal again.
+  if (count == 2 && fds[1].revents != 0) {
+    ReadReady(fds[1].revents);
+    PassEventsOn();
+  }
 }
 
 void TerminalKeyboard::Discard() {
+  unread_ = true;  // also what arrived since the last read
   TakeIn();
   typeAhead_.clear();
 }
 
-std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::milliseconds timeout) {
-  if (ended_) return std::nullopt;
+TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout) {
+  Answers answers;
+  if (ended_) return answers;
   decoder_.ExpectCursorReport();
-  if (!WriteAll(tty_, kCursorQuery)) {
+  if (!WriteAll(tty_, kStartQueries)) {
     decoder_.CancelCursorReport();
-    return std::nullopt;
+    return answers;
   }
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    TakeIn();
-    if (auto position = decoder_.TakeCursorReport()) return position;
-    const auto now = Clock::now();
-    if (ended_ || now >= deadline) break;
-    int waitMs = CeilMs(deadline - now);
+    int waitMs = CeilMs(deadline - Clock::now());
     if (const int escapeMs = EscapeWaitMs(); escapeMs >= 0) waitMs = std::min(waitMs, escapeMs);
     pollfd tty{tty_, POLLIN, 0};
-    ::poll(&tty, 1, waitMs);  // an interruption just means looking again
+    const int ready = ::poll(&tty, 1, waitMs);  // an interruption just means looking again
+    if (ready > 0) ReadReady(tty.revents);
+    if (ready == 0) unread_ = false;
+    TakeIn();
+    if (auto position = decoder_.TakeCursorReport()) answers.cursor = position;
+    if (decoder_.TakeKeyboardFlags()) answers.keyEventReports = true;
+    if (decoder_.TakeAttributesAnswer()) break;
+    if (ended_ || Clock::now() >= deadline) break;
   }
   decoder_.CancelCursorReport();
-  return std::nullopt;
+  return answers;
 }
 
 void TerminalKeyboard::TakeIn() {
-  while (!ended_ && ReadOnce()) {
+  while (!ended_ && unread_) {
+    pollfd tty{tty_, POLLIN, 0};
+    if (::poll(&tty, 1, 0) <= 0) {
+      unread_ = false;  // nothing now; what comes later ends the next wait
+      break;
+    }
+    ReadReady(tty.revents);
   }
   ResolveEscapeWhenDue();
   PassEventsOn();
 }
 
-bool TerminalKeyboard::ReadOnce() {
-  pollfd tty{tty_, POLLIN, 0};
-  if (::poll(&tty, 1, 0) <= 0) return false;
-  if ((tty.revents & POLLNVAL) != 0) {
+void TerminalKeyboard::ReadReady(short revents) {
+  if ((revents & POLLNVAL) != 0) {
     ended_ = true;
-    return false;
+    return;
   }
   std::array<char, 256> buffer{};
   const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
   if (got > 0) {
-    decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    const auto count = static_cast<std::size_t>(got);
+    TakeLineModeEnters(buffer.data(), count);
+    decoder_.Feed(std::string_view(buffer.data(), count));
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
       escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
     } else {
       escapeDeadline_.reset();
     }
-    return true;
+    // A read that filled the buffer may have left more; a hang-up has its end still to read.
+    unread_ =
+        static_cast<std::size_t>(got) == buffer.size() || (revents & (POLLHUP | POLLERR)) != 0;
+    return;
   }
-  if (got < 0 && errno == EINTR) return false;
-  if (got < 0 && errno == EAGAIN && (tty.revents & POLLIN) != 0) return false;
+  if (got < 0 && errno == EINTR) return;
+  if (got < 0 && errno == EAGAIN && (revents & POLLIN) != 0) {
+    unread_ = false;
+    return;
+  }
   EndInput();  // end of file, EIO after a hang-up, or an error with nothing to read
-  return false;
 }
 
 void TerminalKeyboard::EndInput() {
   ended_ = true;
   if (hangUp_) std::exchange(hangUp_, nullptr)();
+}
+
+void TerminalKeyboard::TakeLineModeEnters(char* bytes, std::size_t count) {
+  const std::size_t typed = std::min(count, lineModeBytes_);
+  std::replace(bytes, bytes + typed, '\n', '\r');
+  lineModeBytes_ -= typed;
 }
 
 void TerminalKeyboard::ResolveEscapeWhenDue() {

@@ -28,6 +28,26 @@ void AppendCursorPosition(std::string& out, CellPos at) {
   AppendCsi(out, at.row, at.column, 'H');
 }
 
+void AppendCsi(std::string& out, int count, char final) {
+  out += "\x1b[";
+  if (count != 1) out += std::to_string(count);
+  out += final;
+}
+
+// The shortest way from one column of a row to another: Backspace one left, else cursor
+// forward or back (CUF, CUB) or to the column (CHA). None of them scrolls or wraps.
+void AppendColumnMove(std::string& out, int from, int to) {
+  if (to == from - 1) {
+    out += '\b';
+    return;
+  }
+  std::string relative;
+  AppendCsi(relative, to > from ? to - from : from - to, to > from ? 'C' : 'D');
+  std::string absolute;
+  AppendCsi(absolute, to, 'G');
+  out += relative.size() <= absolute.size() ? relative : absolute;
+}
+
 // DECSCUSR: 1 is a blinking block, 3 a blinking underline.
 void AppendCursorShape(std::string& out, CursorShape shape) {
   out += shape == CursorShape::HalfBlock ? "\x1b[1 q" : "\x1b[3 q";
@@ -63,8 +83,39 @@ void TerminalScreen::Prepare() {
 
 void TerminalScreen::MoveTo(CellPos at) {
   if (shown_.cursor == at) return;
-  AppendCursorPosition(out_, at);
+  if (shown_.cursor && shown_.cursor->row == at.row) {
+    AppendColumnMove(out_, shown_.cursor->column, at.column);
+  } else {
+    AppendCursorPosition(out_, at);
+  }
   shown_.cursor = at;
+  Visit(at);
+}
+
+// While a hide is held back the cursor stays visible; that is right only as long as it is seen
+// nowhere but where it stood and where it is going to be shown. Each position it takes is noted;
+// a position that is not known, or too many, give the hide its place at once.
+void TerminalScreen::Visit(std::optional<CellPos> at) {
+  if (!hideAt_) return;
+  if (!at || visitedCount_ == visited_.size()) {
+    CommitHide();
+    return;
+  }
+  visited_[visitedCount_++] = *at;
+}
+
+void TerminalScreen::CommitHide() {
+  if (!hideAt_) return;
+  out_.insert(*hideAt_, kCursorHidden);
+  hideAt_.reset();
+  shown_.cursorVisible = false;
+}
+
+bool TerminalScreen::SeenOnlyAt(CellPos start, CellPos end) const {
+  for (std::size_t i = 0; i < visitedCount_; ++i) {
+    if (visited_[i] != start && visited_[i] != end) return false;
+  }
+  return true;
 }
 
 void TerminalScreen::SelectAttribute(std::uint8_t attribute) {
@@ -86,6 +137,7 @@ void TerminalScreen::DrawSpan(int row, int first, int last) {
   last = std::min(last, ShownColumns());
   if (row < 1 || row > ShownRows() || first > last) return;
   Prepare();
+  if (last > first) CommitHide();  // a visible cursor would run along the cells
   MoveTo({row, first});
   for (int column = first; column <= last; ++column) {
     const Cell& cell = cells_.At(row, column);
@@ -98,12 +150,14 @@ void TerminalScreen::DrawSpan(int row, int first, int last) {
   } else {
     shown_.cursor.reset();
   }
+  Visit(shown_.cursor);
 }
 
 void TerminalScreen::SetTextMode(ScreenSize size) {
   cells_.Reset(size);
   if (!Emitting()) return;
   Prepare();
+  CommitHide();
   // Default colours for the clear, so that what lies outside the screen is the terminal's own.
   out_ += kDefaultColours;
   out_ += "\x1b[H\x1b[2J";
@@ -127,6 +181,7 @@ void TerminalScreen::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   if (top > shownBottom) return;
   if (top < shownBottom) {
     Prepare();
+    CommitHide();
     SetRegion({top, shownBottom});
     MoveTo({shownBottom, 1});
     out_ += kIndex;
@@ -144,6 +199,17 @@ void TerminalScreen::PlaceCursor(CellPos at) {
 void TerminalScreen::ShowCursor(CursorShape shape) {
   if (!Emitting()) return;
   Prepare();
+  if (hideAt_) {
+    // Shown again before the hide was sent: the hide is not needed when the cursor was seen
+    // only where it stood and where it goes now.
+    const std::optional<CellPos> end = placement_ ? placement_ : shown_.cursor;
+    if (end && SeenOnlyAt(hideFrom_, *end)) {
+      hideAt_.reset();
+    } else {
+      CommitHide();
+    }
+  }
+  ApplyPlacement();  // in its place before it is seen
   if (shown_.cursorShape != shape) {
     AppendCursorShape(out_, shape);
     shown_.cursorShape = shape;
@@ -154,13 +220,20 @@ void TerminalScreen::ShowCursor(CursorShape shape) {
   }
 }
 
+// A visible cursor at a known place is hidden only once something would show it elsewhere (see
+// Visit); a cursor that is shown again before that needs neither the hide nor the show.
 void TerminalScreen::HideCursor() {
   if (!Emitting()) return;
   Prepare();
-  if (shown_.cursorVisible != false) {
-    out_ += kCursorHidden;
-    shown_.cursorVisible = false;
+  if (shown_.cursorVisible == false || hideAt_) return;
+  if (shown_.cursorVisible == true && shown_.cursor) {
+    hideAt_ = out_.size();
+    hideFrom_ = *shown_.cursor;
+    visitedCount_ = 0;
+    return;
   }
+  out_ += kCursorHidden;
+  shown_.cursorVisible = false;
 }
 
 void TerminalScreen::Beep() {
@@ -184,6 +257,7 @@ void TerminalScreen::Send() {
 void TerminalScreen::Flush() {
   if (!Emitting()) return;
   ApplyPlacement();
+  CommitHide();  // still hidden when the program goes on: the hide is sent
   Send();
 }
 
@@ -200,6 +274,7 @@ void TerminalScreen::AppendGiveBack(std::string& out) const {
 void TerminalScreen::BeginPlainOutput() {
   if (!Emitting()) return;
   ApplyPlacement();
+  CommitHide();
   if (started_ && !plain_) {
     AppendGiveBack(out_);
     const Tracked kept = shown_;
@@ -237,6 +312,7 @@ std::string TerminalScreen::ResumeSequence() const {
 void TerminalScreen::Restore() {
   if (!Emitting()) return;
   ApplyPlacement();
+  CommitHide();
   out_ += RestoreSequence();
   shown_ = Tracked{};
   placement_.reset();

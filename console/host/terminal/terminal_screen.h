@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -77,6 +78,9 @@ class TerminalScreen {
   void SetRegion(Region region);
   void DrawSpan(int row, int first, int last);
   void ApplyPlacement();
+  void Visit(std::optional<CellPos> at);
+  void CommitHide();
+  bool SeenOnlyAt(CellPos start, CellPos end) const;
   void AppendGiveBack(std::string& out) const;
   void Send();
 
@@ -89,6 +93,12 @@ class TerminalScreen {
   std::optional<CellPos> placement_;
   bool started_ = false;
   bool plain_ = false;  // in the plain state, and nothing sent since
+  // A hide of the visible cursor held back at this offset of out_ (see HideCursor), the place
+  // where the cursor stood then, and the places it has taken since.
+  std::optional<std::size_t> hideAt_;
+  CellPos hideFrom_;
+  std::array<CellPos, 4> visited_{};
+  std::size_t visitedCount_ = 0;
 };
 
 }  // namespace renfold::host::terminal
