@@ -27,6 +27,11 @@ std::string BinDir() {
 }
 
 const std::string kBin = BinDir();
+// RENFOLD_BENCH_BEFORE names the programs' folder of an earlier build, run beside them.
+const char* const kBeforeBin = std::getenv("RENFOLD_BENCH_BEFORE");
+const bool kWithBefore = kBeforeBin != nullptr && *kBeforeBin != '\0';
+const std::string kRenfoldBefore = kWithBefore ? std::string(kBeforeBin) + "/renfold" : "";
+const std::string kSharedBefore = kWithBefore ? std::string(kBeforeBin) + "/renfold-shared" : "";
 const std::string kRenfold = kBin + "/renfold";
 const std::string kRenfoldShared = kBin + "/renfold-shared";
 const std::string kPeerRename = kBin + "/peer_renameat2";
@@ -119,31 +124,42 @@ void ScriptedRenames() {
   NamePair shared{"", "deck", "pack"};
   NamePair mv{"", "m1", "m2"};
   NamePair peer{"", "p1", "p2"};
+  NamePair before{"", "bc", "bs"};
+  NamePair sharedBefore{"", "sc", "ss"};
   tree.Folder("games");
-  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer});
+  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &before, &sharedBefore});
   for (const bool terminal : {false, true}) {
     const std::string where = terminal ? ", a terminal present" : ", no terminal";
-    CompareSideBySide(
-        "Scripted rename, input and output redirected" + where,
-        {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, terminal),
-         RenfoldContender("renfold", tree, kRenfold, renfold, terminal),
-         CommandContender("mv", tree, {"mv"}, mv, terminal),
-         RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal)},
-        300);
-    CompareSideBySide("The same against mv" + where,
-                      {CommandContender("mv", tree, {"mv"}, mv, terminal),
-                       RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal),
-                       RenfoldContender("renfold", tree, kRenfold, renfold, terminal)},
-                      300);
+    std::vector<Contender> againstPeer = {
+        CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, terminal),
+        RenfoldContender("renfold", tree, kRenfold, renfold, terminal),
+        CommandContender("mv", tree, {"mv"}, mv, terminal),
+        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal)};
+    std::vector<Contender> againstMv = {
+        CommandContender("mv", tree, {"mv"}, mv, terminal),
+        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal),
+        RenfoldContender("renfold", tree, kRenfold, renfold, terminal)};
+    if (kWithBefore) {
+      againstPeer.push_back(
+          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, terminal));
+      againstMv.push_back(
+          RenfoldContender("renfold-shared (before)", tree, kSharedBefore, sharedBefore, terminal));
+    }
+    CompareSideBySide("Scripted rename, input and output redirected" + where, againstPeer, 300);
+    CompareSideBySide("The same against mv" + where, againstMv, 300);
   }
   std::printf("\nSystem calls of the scripted redirected rename (strace -f)\n");
   for (const bool terminal : {false, true}) {
     const std::string where = terminal ? ", a terminal present" : ", no terminal";
-    for (const auto& program : {kRenfold, kRenfoldShared}) {
+    std::vector<std::string> programs = {kRenfold, kRenfoldShared};
+    if (kWithBefore) programs.insert(programs.end(), {kRenfoldBefore, kSharedBefore});
+    for (const auto& program : programs) {
       // Two runs, so that the pair comes back to where it started.
       const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, terminal));
       SystemCalls(ScriptedRename(tree, program, renfold, 1, terminal));
-      const std::string name = program.substr(program.rfind('/') + 1) + where;
+      const std::string name =
+          program.substr(program.rfind('/') + 1) +
+          (program == kRenfoldBefore || program == kSharedBefore ? " (before)" : "") + where;
       if (program == kRenfold) {
         PrintFigure(name, static_cast<double>(calls), 80, "calls");
       } else {
@@ -160,13 +176,18 @@ void Lookups() {
     tree.WideFolder(folder, entries);
     NamePair renfold{"", "cards", "solitair"};
     NamePair mv{"", "m1", "m2"};
-    MakePairs(tree, folder, {&renfold, &mv});
+    NamePair before{"", "bc", "bs"};
+    MakePairs(tree, folder, {&renfold, &mv, &before});
     const int rounds = entries >= 100000 ? 21 : entries >= 10000 ? 61 : 201;
-    CompareSideBySide(
-        "Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
-        {ListContender(tree, folder), RenfoldContender("renfold", tree, kRenfold, renfold, false),
-         CommandContender("mv", tree, {"mv"}, mv, false)},
-        rounds);
+    std::vector<Contender> contenders = {
+        ListContender(tree, folder), RenfoldContender("renfold", tree, kRenfold, renfold, false),
+        CommandContender("mv", tree, {"mv"}, mv, false)};
+    if (kWithBefore) {
+      contenders.push_back(
+          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, false));
+    }
+    CompareSideBySide("Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
+                      contenders, rounds);
   }
   TempTree tree;
   std::string deep = "d";
@@ -175,13 +196,17 @@ void Lookups() {
   NamePair renfold{"", "cards", "solitair"};
   NamePair mv{"", "m1", "m2"};
   NamePair peer{"", "p1", "p2"};
-  MakePairs(tree, deep, {&renfold, &mv, &peer});
-  CompareSideBySide("Lookup 30 folders deep",
-                    {ListContender(tree, "d", true),
-                     CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
-                     RenfoldContender("renfold", tree, kRenfold, renfold, false),
-                     CommandContender("mv", tree, {"mv"}, mv, false)},
-                    201);
+  NamePair before{"", "bc", "bs"};
+  MakePairs(tree, deep, {&renfold, &mv, &peer, &before});
+  std::vector<Contender> contenders = {
+      ListContender(tree, "d", true),
+      CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
+      RenfoldContender("renfold", tree, kRenfold, renfold, false),
+      CommandContender("mv", tree, {"mv"}, mv, false)};
+  if (kWithBefore) {
+    contenders.push_back(RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, false));
+  }
+  CompareSideBySide("Lookup 30 folders deep", contenders, 201);
 }
 
 Launch Interactive(const std::string& program) {
@@ -196,8 +221,8 @@ bool EndsWithPrompt(const std::string& output) {
 }
 
 // What renfold sends up to its first prompt, less the cursor query.
-std::string FirstScreen() {
-  ChildRun run(Interactive(kRenfold));
+std::string FirstScreen(const std::string& program) {
+  ChildRun run(Interactive(program));
   run.WaitFor(EndsWithPrompt);
   run.WaitIdle();
   std::string screen = run.Output();
@@ -218,16 +243,24 @@ Contender StartContender(const std::string& name, Launch launch, std::size_t len
 }
 
 void StartToFirstPrompt() {
-  const std::string screen = FirstScreen();
+  const std::string screen = FirstScreen(kRenfold);
   const std::size_t length = screen.size() + 4;
   Launch peer;
   peer.argv = {kPeerScreen, screen};
   peer.terminal = true;
+  std::vector<Contender> contenders = {
+      StartContender("minimal static raw mode + query + screen", peer, length),
+      StartContender("renfold", Interactive(kRenfold), length),
+      StartContender("renfold-shared", Interactive(kRenfoldShared), length)};
+  if (kWithBefore) {
+    // What the earlier build sends up to its first prompt may differ in length.
+    const std::size_t before = FirstScreen(kRenfoldBefore).size() + 4;
+    contenders.push_back(StartContender("renfold (before)", Interactive(kRenfoldBefore), before));
+    contenders.push_back(
+        StartContender("renfold-shared (before)", Interactive(kSharedBefore), before));
+  }
   CompareSideBySide(
-      "Start to the first prompt on a terminal (" + std::to_string(length) + " bytes)",
-      {StartContender("minimal static raw mode + query + screen", peer, length),
-       StartContender("renfold", Interactive(kRenfold), length),
-       StartContender("renfold-shared", Interactive(kRenfoldShared), length)},
+      "Start to the first prompt on a terminal (" + std::to_string(length) + " bytes)", contenders,
       201);
 }
 
