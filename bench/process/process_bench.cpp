@@ -289,19 +289,19 @@ void BreakAndEnd(ChildRun& run) {
   run.Send("x");
 }
 
-long SessionCalls(const std::function<void(ChildRun&)>& atPrompt) {
-  return SystemCallsOfSession(Interactive(kRenfold), [&atPrompt](ChildRun& run) {
+long SessionCalls(const std::string& program, const std::function<void(ChildRun&)>& atPrompt) {
+  return SystemCallsOfSession(Interactive(program), [&atPrompt](ChildRun& run) {
     ToFirstPrompt(run);
     atPrompt(run);
     BreakAndEnd(run);
   });
 }
 
-void Keystrokes() {
-  std::printf("\nKeystrokes at a prompt on a terminal (renfold)\n");
+void Keystrokes(const std::string& program, const std::string& name) {
+  std::printf("\nKeystrokes at a prompt on a terminal (%s)\n", name.c_str());
   const std::string typed = "abcdefghijklmnopqrst";
   {
-    ChildRun run(Interactive(kRenfold));
+    ChildRun run(Interactive(program));
     ToFirstPrompt(run);
     PrintFigure("bytes for a character typed at the end (most)",
                 static_cast<double>(MostBytesPerKey(run, typed)), 3, "bytes");
@@ -309,8 +309,8 @@ void Keystrokes() {
                 static_cast<double>(MostBytesPerKey(run, "\x7f\x7f\x7f\x7f\x7f")), 4, "bytes");
     run.Terminate();
   }
-  const long base = SessionCalls([](ChildRun&) {});
-  const long typing = SessionCalls([&typed](ChildRun& run) {
+  const long base = SessionCalls(program, [](ChildRun&) {});
+  const long typing = SessionCalls(program, [&typed](ChildRun& run) {
     for (const char key : typed) {
       run.Send(std::string_view(&key, 1));
       run.WaitIdle();
@@ -318,13 +318,13 @@ void Keystrokes() {
   });
   PrintFigure("system calls per character typed at the end",
               static_cast<double>(typing - base) / static_cast<double>(typed.size()), 3, "calls");
-  const long paste = SessionCalls([](ChildRun& run) {
+  const long paste = SessionCalls(program, [](ChildRun& run) {
     run.Send(std::string(255, 'p'));
     run.WaitIdle();
   });
   PrintFigure("system calls for a paste of 255 characters", static_cast<double>(paste - base), 6,
               "calls");
-  const long idle = SessionCalls([](ChildRun& run) {
+  const long idle = SessionCalls(program, [](ChildRun& run) {
     const auto until = ChildRun::Clock::now() + std::chrono::milliseconds(300);
     while (ChildRun::Clock::now() < until)
       run.WaitFor([until](const std::string&) { return ChildRun::Clock::now() >= until; });
@@ -341,6 +341,9 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "rename") ScriptedRenames();
   if (only.empty() || only == "lookup") Lookups();
   if (only.empty() || only == "start") StartToFirstPrompt();
-  if (only.empty() || only == "keys") Keystrokes();
+  if (only.empty() || only == "keys") {
+    Keystrokes(kRenfold, "renfold");
+    if (kWithBefore) Keystrokes(kRenfoldBefore, "renfold, before");
+  }
   return 0;
 }
