@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 #include "console/error_texts.h"
 #include "console/host/linux/linux_dos.h"
@@ -48,10 +49,12 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
+  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
   // No key can come from a terminal that is gone: the end is that of a hang-up, even when
   // SIGHUP is ignored or blocked.
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
-  TerminalVideo video(tty, [&keyboard] { return keyboard.QueryCursorPosition(kCursorAnswerWait); });
+  std::optional<host::CellPos> startCursor;
+  TerminalVideo video(tty, [&startCursor] { return startCursor; });
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
   dos.UseTerminal(&tty);
@@ -59,6 +62,14 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   DivideErrorReport divideError(console);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
   InstallSignalHandlers({&tty, &video.RestoreBytes(), &keyboard, keyboard.WakeFd(), &divideError});
+  // Asked once the handlers are in place, so that every way out takes back what the answers
+  // switch on.
+  const TerminalKeyboard::Answers answers = keyboard.AskTerminal(kCursorAnswerWait);
+  startCursor = answers.cursor;
+  if (answers.keyEventReports) {
+    tty.PushKeyEventReports();
+    keyboard.ExpectFullKeyReports();
+  }
   console.StartProgram(runDialogue);
 }
 

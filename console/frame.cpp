@@ -139,6 +139,9 @@ void Console::WritePlain(std::string_view text) {
 }
 
 void Console::HoldForKey() {
+  // A break or a fault that came while a prompt waited finds the cursor shown; the wait is no
+  // prompt.
+  video_.HideCursor();
   WritePlain("\r\n");
   WritePlain("Hit any key to return to system");
   CountedDelay();

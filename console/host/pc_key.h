@@ -14,8 +14,9 @@ struct PcKey {
 
 // One press or release as the keyboard hardware reports it, with the shift state at that moment.
 struct KeyEvent {
-  std::uint8_t scan = 0;  // scan code, without the E0/E1 prefix
-  bool extended = false;  // the code came behind an E0 or E1 prefix
+  std::uint8_t scan = 0;     // scan code, without the E0/E1 prefix
+  bool extended = false;     // the code came behind an E0 or E1 prefix
+  bool pausePrefix = false;  // the prefix was E1 (the Pause key's), not E0
   bool release = false;
   bool ctrl = false;
   bool alt = false;

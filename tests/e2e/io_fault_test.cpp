@@ -49,6 +49,7 @@ enum class RedirectedOutcome {
   WholeRun,        // every byte written as without the fault, and renamed
   NothingWritten,  // the output is lost, the run goes on: renamed
   InputEnds,       // the read error ends the input in the first reply: the fatal report
+  InputEndsLast,   // the read error ends the input in the last reply: the fatal report, no rename
 };
 
 struct RedirectedIoCase {
@@ -78,6 +79,12 @@ const RedirectedIoCase kRedirectedCases[] = {
      Handle::Input,
      {"read", "error=EIO", "5"},
      RedirectedOutcome::InputEnds,
+     Tampered("read", "-1 EIO")},
+    // The 40th byte of the input is the "y" of the last reply.
+    {"ReadErrorInTheLastReply",
+     Handle::Input,
+     {"read", "error=EIO", "40"},
+     RedirectedOutcome::InputEndsLast,
      Tampered("read", "-1 EIO")},
     {"WritesInterrupted",
      Handle::Output,
@@ -149,6 +156,14 @@ TEST_P(RedirectedIoFaultTest, EndsByItselfWithTheOutputAndTheTreeAsExpected) {
           output, transcript::Banner() + transcript::AskOldPath() + transcript::InputPastEnd()));
       EXPECT_EQ(TreeOf(Tree()), TreeBefore());
       break;
+    case RedirectedOutcome::InputEndsLast:
+      EXPECT_TRUE(OutputMatchesPattern(
+          output, transcript::Banner() + transcript::AskOldPath() + transcript::Reply(kOldPath) +
+                      transcript::ConfirmOldPath() + transcript::Reply("y") +
+                      transcript::AskNewPath() + transcript::Reply(kNewPath) +
+                      transcript::ConfirmRename() + transcript::InputPastEnd()));
+      EXPECT_EQ(TreeOf(Tree()), TreeBefore());
+      break;
   }
   // Neither handle is the console: nothing is shown on the screen.
   for (int row = 1; row <= terminal_.Rows(); ++row) {
@@ -182,8 +197,8 @@ void PrintTo(const ConsoleIoCase& fault, std::ostream* out) {
   *out << fault.name;
 }
 
-// The program's first read of the terminal takes the answer to its cursor-position query; the
-// second is the first key typed.
+// The program's first read of the terminal takes the answers to its start queries (cursor
+// position, device attributes); the second is the first key typed.
 const ConsoleIoCase kConsoleCases[] = {
     {"KeyReadInterrupted",
      {"read", "error=EINTR", "2"},
@@ -226,9 +241,11 @@ class ConsoleIoFaultTest
         StartUnderStrace(terminal_, std::get<0>(GetParam()), {{Case().injection}, {"/dev/tty"}}));
   }
 
-  // The trace's first read of the terminal got the cursor report: the second is the key's.
+  // The trace's first read of the terminal got the answers to the start queries (the cursor
+  // report, then the device attributes): the second is the key's.
   testing::AssertionResult FirstReadWasTheCursorReport() const {
-    static const std::regex kReport(R"(^read\(\d+, "\\33\[\d+;\d+R", \d+\)\s+= \d+$)");
+    static const std::regex kReport(
+        R"(^read\(\d+, "\\33\[\d+;\d+R\\33\[\?[\d;]*c", \d+\)\s+= \d+$)");
     for (const std::string& line : TracedCalls(TraceFile())) {
       if (line.rfind("read(", 0) != 0) continue;
       if (std::regex_search(line, kReport)) return testing::AssertionSuccess();

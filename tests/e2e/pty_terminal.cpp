@@ -145,8 +145,19 @@ void PtyTerminal::WatchChild() {
   if (!pidfd_.Valid()) ThrowErrno("pidfd_open");
 }
 
+void PtyTerminal::TypeAhead(int slave) {
+  if (typedBeforeStart_.empty()) return;
+  WriteAll(master_.Get(), typedBeforeStart_);
+  // In line mode the slave becomes readable once the line is complete.
+  pollfd line{slave, POLLIN, 0};
+  if (poll(&line, 1, static_cast<int>(kDefaultWait.count())) != 1) {
+    throw std::runtime_error("the typed-ahead line never reached the terminal driver");
+  }
+}
+
 void PtyTerminal::Start(const Launch& launch) {
   const UniqueFd slave(OpenTerminal());
+  TypeAhead(slave.Get());
   pid_ = SpawnOnTerminal(launch, master_.Get(), slave.Get());
   programPid_ = pid_;
   WatchChild();
@@ -154,6 +165,7 @@ void PtyTerminal::Start(const Launch& launch) {
 
 void PtyTerminal::StartAsJob(const Launch& launch) {
   const UniqueFd slave(OpenTerminal());
+  TypeAhead(slave.Get());
   SpawnedJob job = SpawnJobOnTerminal(launch, master_.Get(), slave.Get());
   pid_ = job.leader;
   programPid_ = job.program;
@@ -167,6 +179,27 @@ void PtyTerminal::Feed(std::string_view bytes) {
   const std::size_t complete = CompleteUtf8Prefix(data);
   vterm_input_write(vt_.get(), data.data(), complete);
   utf8Tail_ = data.substr(complete);
+}
+
+// What the terminal answers to one piece of the program's output goes back in one write, as a
+// real terminal answers the queries of one write (the program asks its start queries at once).
+// The keyboard-flags query, when answered, is answered in its place among the others.
+void PtyTerminal::FeedAnswering(std::string_view bytes) {
+  constexpr std::string_view kFlagsQuery = "\x1b[?u";
+  answers_.emplace();
+  if (keyboardFlagsAnswer_) {
+    for (auto at = bytes.find(kFlagsQuery); at != std::string_view::npos;
+         at = bytes.find(kFlagsQuery)) {
+      const std::size_t end = at + kFlagsQuery.size();
+      Feed(bytes.substr(0, end));
+      *answers_ += "\x1b[?" + std::to_string(*keyboardFlagsAnswer_) + "u";
+      bytes.remove_prefix(end);
+    }
+  }
+  Feed(bytes);
+  const std::string answers = std::move(*answers_);
+  answers_.reset();
+  SendBytes(answers);
 }
 
 void PtyTerminal::Type(std::string_view utf8Text) {
@@ -205,7 +238,12 @@ int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 void PtyTerminal::OnOutput(const char* bytes, std::size_t length, void* user) {
-  static_cast<PtyTerminal*>(user)->SendBytes(std::string_view(bytes, length));
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (self->answers_) {
+    self->answers_->append(bytes, length);
+  } else {
+    self->SendBytes(std::string_view(bytes, length));
+  }
 }
 
 // One round of waiting for output or the child's end; false when neither can come any more.
@@ -239,7 +277,7 @@ void PtyTerminal::ReadMaster() {
   const ssize_t got = read(master_.Get(), buffer, sizeof buffer);
   if (got > 0) {
     received_.append(buffer, static_cast<std::size_t>(got));
-    Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    FeedAnswering(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || errno == EIO) {
     outputEnded_ = true;  // the slave side is closed: the child has ended
   } else if (errno != EINTR && errno != EAGAIN) {

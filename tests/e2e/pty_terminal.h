@@ -93,6 +93,14 @@ class PtyTerminal {
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
+  // Before the start: the terminal also answers the keyboard-flags query (CSI ? u) with
+  // CSI ? flags u, as a terminal that reports key events in full does (libvterm knows no such
+  // query), ahead of whatever libvterm answers to the rest of the same output.
+  void AnswerKeyboardFlagsQuery(int flags) { keyboardFlagsAnswer_ = flags; }
+  // Before the start: bytes typed while the terminal is still in line mode, before the program
+  // runs; the start waits until the terminal driver holds them as a complete line.
+  void TypeBeforeStart(std::string_view bytes) { typedBeforeStart_ = bytes; }
+
   // Starts the program in a new pseudo-terminal of this size. Once per terminal.
   void Start(const Launch& launch);
   // The same, with the program as a job of a session leader, as under a shell with job control
@@ -160,6 +168,8 @@ class PtyTerminal {
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, std::size_t length, void* user);
   int OpenTerminal();
+  void TypeAhead(int slave);
+  void FeedAnswering(std::string_view bytes);
   void WatchChild();
   bool Pump(Clock::time_point deadline);
   void ReadMaster();
@@ -181,6 +191,9 @@ class PtyTerminal {
   std::string jobStatusBytes_;  // a report not yet read whole
   termios initialModes_{};
   std::string utf8Tail_;
+  std::optional<int> keyboardFlagsAnswer_;
+  std::optional<std::string> answers_;  // collecting the answers to one read of the output
+  std::string typedBeforeStart_;
   std::string received_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;

@@ -48,27 +48,32 @@ class StandardDescriptorsTest : public testing::TestWithParam<ClosedCase> {};
 // Afterwards every closed one is /dev/null, the others untouched, and the next descriptor
 // opened is none of the three.
 TEST_P(StandardDescriptorsTest, ClosedOnesAreDevNullAndTheOthersStay) {
-  const auto status = tests::InChildWithin(10s, [] {
-    std::array<struct stat, 3> before{};
-    for (int fd = 0; fd < 3; ++fd) {
-      int ends[2];
-      if (::pipe(ends) != 0 || ::dup2(ends[fd == 0 ? 0 : 1], fd) != fd) return 10;
-      ::close(ends[0]);
-      ::close(ends[1]);
-      if (GetParam().closed[fd]) {
-        ::close(fd);
-      } else if (::fstat(fd, &before[fd]) != 0) {
-        return 11;
-      }
-    }
-    if (!OpenClosedStandardDescriptors()) return 12;
-    for (int fd = 0; fd < 3; ++fd) {
-      if (GetParam().closed[fd] ? !IsDevNull(fd) : !SameFile(fd, before[fd])) return 20 + fd;
-    }
-    const int next = ::open("/dev/null", O_RDONLY);
-    return next > 2 ? 0 : 30;
-  });
-  EXPECT_EQ(tests::ExitCode(status), 0);
+  EXPECT_TRUE(tests::Passed(tests::RunChild(
+      []() -> std::string {
+        std::array<struct stat, 3> before{};
+        for (int fd = 0; fd < 3; ++fd) {
+          int ends[2];
+          CHILD_CHECK(::pipe(ends) == 0 && ::dup2(ends[fd == 0 ? 0 : 1], fd) == fd);
+          ::close(ends[0]);
+          ::close(ends[1]);
+          if (GetParam().closed[fd]) {
+            ::close(fd);
+          } else {
+            CHILD_CHECK(::fstat(fd, &before[fd]) == 0);
+          }
+        }
+        CHILD_CHECK(OpenClosedStandardDescriptors());
+        for (int fd = 0; fd < 3; ++fd) {
+          if (GetParam().closed[fd]) {
+            CHILD_CHECK(IsDevNull(fd));
+          } else {
+            CHILD_CHECK(SameFile(fd, before[fd]));
+          }
+        }
+        CHILD_CHECK(::open("/dev/null", O_RDONLY) > 2);
+        return {};
+      },
+      10s)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptors, StandardDescriptorsTest, testing::ValuesIn(kClosedCases),

@@ -123,9 +123,11 @@ TEST(TerminalKeyboard, KeysTypedAheadOfTheCursorQueryAreKept) {
       "as\x1b[1;5D"
       "\x1b[12;40R"
       "df");
-  const auto position = keyboard.QueryCursorPosition(200ms);
-  EXPECT_EQ(pty.Written(), "\x1b[6n");
-  EXPECT_EQ(position, (CellPos{12, 40}));
+  pty.Type("\x1b[?1;2c");
+  const auto answers = keyboard.AskTerminal(5s);
+  EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b[c");
+  EXPECT_EQ(answers.cursor, (CellPos{12, 40}));
+  EXPECT_FALSE(answers.keyEventReports);
   auto expected = Keys("as");
   expected.push_back({0, 0x73});  // Ctrl-Left
   for (const PcKey key : Keys("df")) expected.push_back(key);
@@ -136,7 +138,9 @@ TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
   Pty pty;
   TerminalKeyboard keyboard(pty.Slave());
   pty.Type("qw");
-  EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
+  const auto answers = keyboard.AskTerminal(20ms);
+  EXPECT_FALSE(answers.cursor);
+  EXPECT_FALSE(answers.keyEventReports);
   EXPECT_EQ(TakeAll(keyboard), Keys("qw"));
   // A late answer that looks like no key is dropped. Input that comes after a read that took
   // everything is read by the next wait, which ends at once.
@@ -145,6 +149,38 @@ TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
       "e");
   keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("e"));
+}
+
+TEST(TerminalKeyboard, FlagsAnswerBeforeTheAttributesMeansFullKeyReports) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  // The answers in order, a key typed among them; the wait ends with the attributes.
+  pty.Type("\x1b[3;7R\x1b[?0ux\x1b[?62;22c");
+  const auto answers = keyboard.AskTerminal(5s);
+  EXPECT_EQ(answers.cursor, (CellPos{3, 7}));
+  EXPECT_TRUE(answers.keyEventReports);
+  EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+}
+
+TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("\x1b[P");
+  EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x53}}));  // st's Del
+  keyboard.ExpectFullKeyReports();
+  pty.Type("\x1b[P\x1b[97;1:3u\x1b[98;1;98u");
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x3B}, {'b', 0x30}}));  // F1, b
+}
+
+TEST(TerminalKeyboard, LineFeedsTypedBeforeRawModeAreEnter) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TypedBeforeRawMode(3);
+  pty.Type("a\nb\n");
+  EXPECT_EQ(TakeAll(keyboard),
+            (std::vector<PcKey>{
+                {'a', 0x1E}, {13, 0x1C}, {'b', 0x30}, {10, 0x24}}));  // the last one is Ctrl-J
 }
 
 TEST(TerminalKeyboard, LoneEscIsAKeyOnceNothingFollows) {
@@ -241,7 +277,9 @@ void ExpectWaitsBlockOnlyOnTheWakePipe(TerminalKeyboard& keyboard) {
     TerminalKeyboard::Wake(keyboard.WakeFd());
     EXPECT_TRUE(wait.Ended(5s));
   }
-  EXPECT_FALSE(keyboard.QueryCursorPosition(20ms));
+  const auto answers = keyboard.AskTerminal(20ms);
+  EXPECT_FALSE(answers.cursor);
+  EXPECT_FALSE(answers.keyEventReports);
 }
 
 TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {

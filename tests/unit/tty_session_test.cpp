@@ -14,8 +14,9 @@ namespace renfold::host::linux_host {
 namespace {
 
 using tests::Canonical;
-using tests::InChild;
+using tests::Passed;
 using tests::PtyPair;
+using tests::RunChild;
 using tests::TakeAsControllingTerminal;
 using tests::WrittenSoFar;
 
@@ -82,6 +83,59 @@ TEST(TtySession, DestructionGivesTheModeBack) {
   EXPECT_TRUE(Canonical(pty.slave()));
 }
 
+TEST(TtySession, KeyEventReportsGoWithTheRawMode) {
+  constexpr std::string_view kPush = "\x1b[>27u";
+  constexpr std::string_view kPop = "\x1b[<u";
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  TtySession tty(::dup(pty.slave()));
+  tty.PushKeyEventReports();  // not in raw mode: nothing to go with
+  EXPECT_EQ(WrittenSoFar(pty), "");
+  ASSERT_TRUE(tty.EnterRawMode());
+  tty.PushKeyEventReports();
+  EXPECT_EQ(WrittenSoFar(pty), kPush);
+  // A stop pops them, the continue pushes them again.
+  tty.SuspendRawMode();
+  EXPECT_EQ(WrittenSoFar(pty), kPop);
+  EXPECT_TRUE(tty.ReenterRawMode());
+  EXPECT_EQ(WrittenSoFar(pty), kPush);
+  // The end pops them once and drops what the terminal sent before it took the pop: a release,
+  // up to the answer to the attributes query asked after the pop.
+  WriteAll(pty.master(), "\x1b[13;1:3u\x1b[?62;22c");
+  tty.RestoreMode();
+  EXPECT_EQ(WrittenSoFar(pty), std::string(kPop) + "\x1b[c");
+  tty.RestoreMode();
+  tty.SuspendRawMode();
+  EXPECT_FALSE(tty.ReenterRawMode());
+  EXPECT_EQ(WrittenSoFar(pty), "");
+  // Nothing of it is left for the next reader: a line ended now holds only its line end.
+  WriteAll(pty.master(), "\n");
+  EXPECT_EQ(PtyPair::ReadFrom(pty.slave(), "\n"), "\n");
+}
+
+TEST(TtySession, KeyEventReportsPoppedAtDestruction) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  {
+    TtySession tty(::dup(pty.slave()));
+    ASSERT_TRUE(tty.EnterRawMode());
+    tty.PushKeyEventReports();
+    WriteAll(pty.master(), "\x1b[?62;22c");
+  }
+  EXPECT_EQ(WrittenSoFar(pty), "\x1b[>27u\x1b[<u\x1b[c");
+}
+
+TEST(TtySession, CountsTheCompleteLinesTypedBeforeRawMode) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  WriteAll(pty.master(), "c:\\x\rab");            // one line ended by Enter, then a line begun
+  ASSERT_EQ(pty.ReadUntil("ab"), "c:\\x\r\nab");  // the echo: the line discipline has them
+  TtySession tty(::dup(pty.slave()));
+  ASSERT_TRUE(tty.EnterRawMode());
+  EXPECT_EQ(tty.QueuedAtRawMode(), 5U);  // "c:\x" and the line feed that Enter became
+  EXPECT_EQ(PtyPair::ReadFrom(tty.fd(), "ab"), "c:\\x\nab");
+}
+
 TEST(TtySession, SizeFromTheTerminal) {
   PtyPair pty(132, 43);
   ASSERT_TRUE(pty.Ok());
@@ -103,25 +157,23 @@ TEST(TtySession, HeadlessHasNoModeAndNoSize) {
 TEST(TtySession, OpensTheControllingTerminalOrIsHeadless) {
   PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  const int status = InChild([&] {
-    if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
+    CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
     TtySession tty;
-    if (tty.Headless()) return 11;
-    if (!IsControllingTerminal(tty.fd())) return 12;
-    if ((::fcntl(tty.fd(), F_GETFD) & FD_CLOEXEC) == 0) return 13;
+    CHILD_CHECK(!tty.Headless());
+    CHILD_CHECK(IsControllingTerminal(tty.fd()));
+    CHILD_CHECK((::fcntl(tty.fd(), F_GETFD) & FD_CLOEXEC) != 0);
     WriteAll(tty.fd(), "via /dev/tty");
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return {};
+  })));
   EXPECT_EQ(WrittenSoFar(pty), "via /dev/tty");
 
-  const int noTerminal = InChild([] {
+  EXPECT_TRUE(Passed(RunChild([]() -> std::string {
     ::setsid();  // a new session has no controlling terminal
     TtySession tty;
-    return tty.Headless() ? 0 : 1;
-  });
-  EXPECT_EQ(WEXITSTATUS(noTerminal), 0);
+    CHILD_CHECK(tty.Headless());
+    return {};
+  })));
 }
 
 TEST(IsControllingTerminal, OnlyTheControllingTerminalsDevice) {
@@ -131,17 +183,15 @@ TEST(IsControllingTerminal, OnlyTheControllingTerminalsDevice) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   EXPECT_FALSE(IsControllingTerminal(pipeFds[0]));
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     const int fd = TakeAsControllingTerminal(ours.SlaveName());
-    if (fd < 0) return 10;
-    if (!IsControllingTerminal(fd)) return 11;
-    if (!IsControllingTerminal(ours.slave())) return 12;  // another descriptor, same device
-    if (IsControllingTerminal(other.slave())) return 13;
-    if (IsControllingTerminal(pipeFds[1])) return 14;
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(fd >= 0);
+    CHILD_CHECK(IsControllingTerminal(fd));
+    CHILD_CHECK(IsControllingTerminal(ours.slave()));  // another descriptor, same device
+    CHILD_CHECK(!IsControllingTerminal(other.slave()));
+    CHILD_CHECK(!IsControllingTerminal(pipeFds[1]));
+    return {};
+  })));
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }
@@ -153,20 +203,18 @@ TEST(TtySession, TellsItsOwnTerminalFromOtherDescriptors) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   EXPECT_FALSE(TtySession(-1).IsThisTerminal(ours.slave()));  // headless: nothing is
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     const int fd = TakeAsControllingTerminal(ours.SlaveName());
-    if (fd < 0) return 10;
+    CHILD_CHECK(fd >= 0);
     const TtySession tty;
-    if (!tty.IsThisTerminal(fd)) return 11;
-    if (!tty.IsThisTerminal(ours.slave())) return 12;  // another descriptor, same device
-    if (!tty.IsThisTerminal(tty.fd())) return 13;      // /dev/tty itself
-    if (tty.IsThisTerminal(other.slave())) return 14;
-    if (tty.IsThisTerminal(ours.master())) return 15;
-    if (tty.IsThisTerminal(pipeFds[1])) return 16;
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(tty.IsThisTerminal(fd));
+    CHILD_CHECK(tty.IsThisTerminal(ours.slave()));  // another descriptor, same device
+    CHILD_CHECK(tty.IsThisTerminal(tty.fd()));      // /dev/tty itself
+    CHILD_CHECK(!tty.IsThisTerminal(other.slave()));
+    CHILD_CHECK(!tty.IsThisTerminal(ours.master()));
+    CHILD_CHECK(!tty.IsThisTerminal(pipeFds[1]));
+    return {};
+  })));
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }

@@ -16,7 +16,8 @@
 namespace renfold::host::linux_host {
 namespace {
 
-constexpr std::string_view kCursorQuery = "\x1b[6n";
+// Cursor position, keyboard flags, primary device attributes: answered in this order.
+constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -82,12 +83,13 @@ void TerminalKeyboard::Discard() {
   typeAhead_.clear();
 }
 
-std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::milliseconds timeout) {
-  if (ended_) return std::nullopt;
+TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout) {
+  Answers answers;
+  if (ended_) return answers;
   decoder_.ExpectCursorReport();
-  if (!WriteAll(tty_, kCursorQuery)) {
+  if (!WriteAll(tty_, kStartQueries)) {
     decoder_.CancelCursorReport();
-    return std::nullopt;
+    return answers;
   }
   const auto deadline = Clock::now() + timeout;
   for (;;) {
@@ -98,11 +100,13 @@ std::optional<CellPos> TerminalKeyboard::QueryCursorPosition(std::chrono::millis
     if (ready > 0) ReadReady(tty.revents);
     if (ready == 0) unread_ = false;
     TakeIn();
-    if (auto position = decoder_.TakeCursorReport()) return position;
+    if (auto position = decoder_.TakeCursorReport()) answers.cursor = position;
+    if (decoder_.TakeKeyboardFlags()) answers.keyEventReports = true;
+    if (decoder_.TakeAttributesAnswer()) break;
     if (ended_ || Clock::now() >= deadline) break;
   }
   decoder_.CancelCursorReport();
-  return std::nullopt;
+  return answers;
 }
 
 void TerminalKeyboard::TakeIn() {
@@ -126,7 +130,9 @@ void TerminalKeyboard::ReadReady(short revents) {
   std::array<char, 256> buffer{};
   const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
   if (got > 0) {
-    decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    const auto count = static_cast<std::size_t>(got);
+    TakeLineModeEnters(buffer.data(), count);
+    decoder_.Feed(std::string_view(buffer.data(), count));
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
       escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
@@ -149,6 +155,12 @@ void TerminalKeyboard::ReadReady(short revents) {
 void TerminalKeyboard::EndInput() {
   ended_ = true;
   if (hangUp_) std::exchange(hangUp_, nullptr)();
+}
+
+void TerminalKeyboard::TakeLineModeEnters(char* bytes, std::size_t count) {
+  const std::size_t typed = std::min(count, lineModeBytes_);
+  std::replace(bytes, bytes + typed, '\n', '\r');
+  lineModeBytes_ -= typed;
 }
 
 void TerminalKeyboard::ResolveEscapeWhenDue() {

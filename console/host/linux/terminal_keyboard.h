@@ -53,9 +53,24 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void WaitForInput() override;
   void Discard() override;
 
-  // Asks the terminal where its cursor stands (CSI 6n) and reads until the answer arrives or the
-  // time is up; keys that arrive meanwhile stay in the type-ahead. Row and column from 1.
-  RENFOLD_CONSOLE_API std::optional<CellPos> QueryCursorPosition(std::chrono::milliseconds timeout);
+  // What the terminal answered at start.
+  struct Answers {
+    std::optional<CellPos> cursor;  // where its cursor stands, row and column from 1
+    bool keyEventReports = false;   // it reports key events in full when asked to
+  };
+  // Asks, in one write, where the terminal's cursor stands (CSI 6n), for its keyboard flags
+  // (CSI ? u) and for its primary device attributes (CSI c), and reads until the last answer
+  // arrives or the time is up: every terminal answers the attributes, only one that reports key
+  // events in full answers the flags before them. Keys that arrive meanwhile stay in the
+  // type-ahead.
+  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout);
+
+  // The terminal has been asked to report key events in full.
+  void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
+
+  // The first `count` bytes still to come were typed before raw mode began: their line feeds
+  // are the Enter key, turned into a line feed by the terminal driver.
+  void TypedBeforeRawMode(std::size_t count) { lineModeBytes_ = count; }
 
   // The terminal has reported end of file or an error (or there is none).
   bool InputEnded() const { return ended_; }
@@ -67,6 +82,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void TakeIn();
   // One read from the terminal that poll() found ready (revents).
   void ReadReady(short revents);
+  void TakeLineModeEnters(char* bytes, std::size_t count);
   void ResolveEscapeWhenDue();
   void PassEventsOn();
   // Milliseconds until a pending ESC counts as a key of its own; -1 when none is pending.
@@ -87,6 +103,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   std::atomic<KeyWatch*> watch_{nullptr};
   std::deque<PcKey> typeAhead_;
   std::function<void()> hangUp_;
+  std::size_t lineModeBytes_ = 0;
 };
 
 }  // namespace renfold::host::linux_host

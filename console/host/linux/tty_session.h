@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +43,18 @@ class TtySession {
   // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
   bool ReenterRawMode() noexcept;
 
+  // Asks a terminal that reports key events in full (the kitty keyboard protocol) to do so: it
+  // pushes flags 1|2|8|16 (escape codes for every key, with event types and the associated
+  // text). The saved mode takes the push back with it: RestoreMode and SuspendRawMode pop the
+  // flags, ReenterRawMode pushes them again. Not from a signal handler. RestoreMode also drops
+  // the key reports that the terminal sent before it took the pop (waiting for the answer to a
+  // device-attributes query, at most as long as the start waits for its answers).
+  RENFOLD_CONSOLE_API void PushKeyEventReports() noexcept;
+
+  // How many bytes were waiting to be read when raw mode began: typed before it, they went
+  // through the terminal driver's line editing (Enter became a line feed).
+  std::size_t QueuedAtRawMode() const noexcept { return queuedAtRawMode_; }
+
   // The terminal's size (TIOCGWINSZ); nothing when headless or unknown.
   std::optional<ScreenSize> Size() const;
   // True when fd is this terminal (a terminal device that is the same device); the device is
@@ -50,11 +63,14 @@ class TtySession {
 
  private:
   void ApplyMode(const termios& mode) const noexcept;
+  void PopKeyEventReports() const noexcept;
 
   OwnedFd fd_;
   termios saved_{};
   termios raw_{};
   std::atomic<bool> rawWanted_{false};
+  std::atomic<bool> keyEventReports_{false};
+  std::size_t queuedAtRawMode_ = 0;
   mutable bool deviceAsked_ = false;
   mutable std::optional<dev_t> device_;
 };

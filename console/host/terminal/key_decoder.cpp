@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/host/cp437.h"
+#include "console/host/terminal/key_event_report.h"
 #include "console/host/terminal/pc_key_table.h"
 
 namespace renfold::host::terminal {
@@ -14,7 +15,8 @@ using modifier::kCtrl;
 using modifier::kShift;
 
 constexpr std::uint8_t kEscByte = 0x1B;
-constexpr int kParamLimit = 10000;  // larger numbers name no key either
+constexpr std::uint8_t kCtrlCByte = 0x03;
+constexpr int kParamLimit = 0x110000;  // beyond Unicode: larger numbers name no key either
 
 // The shapes of key sequences. Csi and Ss3 end in a letter and carry the xterm modifier as
 // parameter (CSI 1;5D, SS3 5D); CsiNumber is CSI n ~ with the modifier as second parameter
@@ -86,6 +88,24 @@ constexpr Sequence kSequences[] = {
 };
 // clang-format on
 
+// Terminals that keep the keypad in normal mode (st) send the editing keys as the screen
+// commands they would stand for: CSI 4h (insert mode) for Ins, CSI P (delete character) for Del,
+// CSI J (erase below) for Ctrl-End. Bare or with the one number given here; no modifiers.
+struct EditingSequence {
+  std::uint8_t final;
+  int number;  // 0: no parameter
+  PcKeyId key;
+  std::uint8_t modifiers = 0;
+};
+
+// clang-format off
+constexpr EditingSequence kEditingSequences[] = {
+    {'h', 4, keys::kIns},         {'l', 4, keys::kIns, kShift}, {'L', 0, keys::kIns, kCtrl},
+    {'P', 0, keys::kDel},         {'K', 2, keys::kDel, kShift}, {'M', 0, keys::kDel, kCtrl},
+    {'J', 0, keys::kEnd, kCtrl},  {'K', 0, keys::kEnd, kShift}, {'J', 2, keys::kHome, kShift},
+};
+// clang-format on
+
 // The shift state that the xterm modifier parameter stands for: 1 + the sum of Shift 1, Alt 2,
 // Ctrl 4 and Meta 8 (taken as Alt).
 std::uint8_t XtermModifiers(int parameter) {
@@ -115,6 +135,19 @@ struct Decoded {
   std::uint8_t modifiers;
 };
 
+using ModifierParameter = std::uint8_t (*)(int parameter);
+
+std::optional<Decoded> EditingKey(std::uint8_t final, const int* params, std::size_t count) {
+  if (count > 1) return std::nullopt;
+  const int number = count == 0 ? 0 : params[0];
+  for (const EditingSequence& sequence : kEditingSequences) {
+    if (sequence.final == final && sequence.number == number) {
+      return Decoded{sequence.key, sequence.modifiers};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Decoded> Lookup(Form form, int code, std::optional<std::uint8_t> modifiers) {
   if (!modifiers) return std::nullopt;
   for (const Sequence& sequence : kSequences) {
@@ -126,20 +159,22 @@ std::optional<Decoded> Lookup(Form form, int code, std::optional<std::uint8_t> m
 }
 
 // The modifier of a letter-final sequence: none, or 1;m (SS3 also takes m alone).
-std::optional<std::uint8_t> LetterModifiers(const int* params, std::size_t count, bool bareOk) {
+std::optional<std::uint8_t> LetterModifiers(const int* params, std::size_t count, bool bareOk,
+                                            ModifierParameter modifiers = XtermModifiers) {
   if (count == 0) return 0;
   if (count == 1 && params[0] <= 1) return 0;
-  if (count == 1 && bareOk) return XtermModifiers(params[0]);
-  if (count == 2 && params[0] <= 1) return XtermModifiers(params[1]);
+  if (count == 1 && bareOk) return modifiers(params[0]);
+  if (count == 2 && params[0] <= 1) return modifiers(params[1]);
   return std::nullopt;
 }
 
 std::optional<std::uint8_t> NumberModifiers(std::uint8_t final, const int* params,
-                                            std::size_t count) {
+                                            std::size_t count,
+                                            ModifierParameter modifiers = XtermModifiers) {
   const auto suffix = NumberSuffix(final);
   if (!suffix || count == 0 || params[0] < 1) return std::nullopt;
   if (count == 1) return suffix;
-  if (count == 2 && final == '~') return XtermModifiers(params[1]);
+  if (count == 2 && final == '~') return modifiers(params[1]);
   return std::nullopt;
 }
 
@@ -239,11 +274,12 @@ void KeyDecoder::AfterEscape(std::uint8_t byte) {
   } else {
     state_ = State::Ground;
     EmitPrefixEsc();
-    if (byte >= 0x20 && byte <= 0x7F) {
+    if (byte < 0x80 && byte != kCtrlCByte) {
+      // Alt with a key, Alt+Enter, Alt+Tab and Alt+Backspace included.
       EmitTyped(byte, kAlt);
     } else {
-      // Esc followed by a control key or a non-ASCII character: two keys, so that a quick Esc
-      // does not swallow the Ctrl-C after it.
+      // Esc followed by Ctrl-C or a non-ASCII character: two keys, so that a quick Esc does not
+      // turn the Ctrl-C after it, the way out, into an Alt key.
       EmitTyped(kEscByte, 0);
       Ground(byte);
     }
@@ -254,6 +290,8 @@ void KeyDecoder::StartSequence(State state) {
   state_ = state;
   params_.fill(0);
   paramCount_ = 0;
+  subCounts_.fill(0);
+  answerMarker_ = false;
   bodyStarted_ = false;
   foreign_ = false;
 }
@@ -276,6 +314,11 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
     AddDigit(byte);
   } else if (byte == ';') {
     NextParam();
+  } else if (csi && byte == ':') {
+    NextSubParam();
+  } else if (csi && !bodyStarted_ && byte == '?') {
+    answerMarker_ = true;
+    bodyStarted_ = true;
   } else if (csi && byte == '$') {
     FinishSequence(byte);  // rxvt's Shift form of CSI n ~
   } else if (csi && byte >= 0x20 && byte <= 0x3F) {
@@ -292,7 +335,9 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
 void KeyDecoder::AddDigit(std::uint8_t digit) {
   bodyStarted_ = true;
   if (paramCount_ == 0) paramCount_ = 1;
-  int& param = params_[paramCount_ - 1];
+  const std::size_t index = paramCount_ - 1;
+  const std::size_t subs = subCounts_[index];
+  int& param = subs == 0 ? params_[index] : subParams_[index][subs - 1];
   param = std::min(param * 10 + (digit - '0'), kParamLimit);
 }
 
@@ -303,7 +348,27 @@ void KeyDecoder::NextParam() {
     foreign_ = true;
     return;
   }
+  subCounts_[paramCount_] = 0;
   params_[paramCount_++] = 0;
+}
+
+void KeyDecoder::NextSubParam() {
+  bodyStarted_ = true;
+  if (paramCount_ == 0) paramCount_ = 1;
+  std::size_t& subs = subCounts_[paramCount_ - 1];
+  if (subs == kMaxSubParams) {
+    foreign_ = true;
+    return;
+  }
+  subParams_[paramCount_ - 1][subs++] = 0;
+}
+
+// Letter and '~' forms carry at most the event type, after the modifiers.
+bool KeyDecoder::OnlyEventTypeSubParam() const {
+  for (std::size_t i = 0; i < kMaxParams; ++i) {
+    if (subCounts_[i] > (i == 1 ? 1U : 0U)) return false;
+  }
+  return true;
 }
 
 void KeyDecoder::FinishSequence(std::uint8_t final) {
@@ -313,18 +378,17 @@ void KeyDecoder::FinishSequence(std::uint8_t final) {
     escPrefix_ = false;
     return;
   }
-  if (form == State::Csi && TakeReport(final)) {
+  if (form == State::Csi && (answerMarker_ || TakeReport(final))) {
+    if (answerMarker_) TakeAnswer(final);
     EmitPrefixEsc();  // an Esc typed just before the answer arrived
+    return;
+  }
+  if (form == State::Csi) {
+    FinishCsi(final, std::exchange(escPrefix_, false));
     return;
   }
   std::optional<Decoded> decoded;
   switch (form) {
-    case State::Csi:
-      decoded = NumberSuffix(final)
-                    ? Lookup(Form::CsiNumber, params_[0],
-                             NumberModifiers(final, params_.data(), paramCount_))
-                    : Lookup(Form::Csi, final, LetterModifiers(params_.data(), paramCount_, false));
-      break;
     case State::Ss3:
       decoded = Lookup(Form::Ss3, final, LetterModifiers(params_.data(), paramCount_, true));
       break;
@@ -340,8 +404,65 @@ void KeyDecoder::FinishSequence(std::uint8_t final) {
       PressOf(decoded->key, static_cast<std::uint8_t>(decoded->modifiers | (alt ? kAlt : 0))));
 }
 
+void KeyDecoder::FinishCsi(std::uint8_t final, bool alt) {
+  if (final == 'u') {
+    FinishNumberedKey(alt);
+    return;
+  }
+  if (!OnlyEventTypeSubParam()) return;
+  // With an event type, or once the terminal reports key events in full, the modifiers are the
+  // protocol's (Caps Lock and Num Lock bits left out); else xterm's.
+  const bool fullReport = fullKeyReports_ || subCounts_[1] > 0;
+  const ModifierParameter modifiers = fullReport ? ProtocolModifiers : XtermModifiers;
+  std::optional<Decoded> decoded;
+  if (!(fullKeyReports_ && final == 'P')) decoded = EditingKey(final, params_.data(), paramCount_);
+  if (!decoded) {
+    decoded = NumberSuffix(final)
+                  ? Lookup(Form::CsiNumber, params_[0],
+                           NumberModifiers(final, params_.data(), paramCount_, modifiers))
+                  : Lookup(Form::Csi, final,
+                           LetterModifiers(params_.data(), paramCount_, false, modifiers));
+  }
+  if (!decoded) return;  // unknown sequences are dropped whole
+  KeyReport report;
+  report.action = KeyActionOf(subCounts_[1] > 0 ? subParams_[1][0] : 1);
+  report.modifiers = static_cast<std::uint8_t>(decoded->modifiers | (alt ? kAlt : 0));
+  AppendPcKey(events_, decoded->key, report);
+}
+
+// CSI number[:shifted[:base]] ; modifiers[:event] ; text[:more text] u
+void KeyDecoder::FinishNumberedKey(bool alt) {
+  if (paramCount_ == 0 || paramCount_ > 3 || subCounts_[0] > 2 || subCounts_[1] > 1) return;
+  KeyReport report;
+  report.action = KeyActionOf(subCounts_[1] > 0 ? subParams_[1][0] : 1);
+  report.modifiers = ProtocolModifiers(paramCount_ >= 2 ? params_[1] : 1);
+  if (alt) report.modifiers = static_cast<std::uint8_t>(report.modifiers | kAlt);
+  std::array<char32_t, 1 + kMaxSubParams> text{};
+  std::size_t length = 0;
+  if (paramCount_ == 3) {
+    if (params_[2] > 0) text[length++] = static_cast<char32_t>(params_[2]);
+    for (std::size_t i = 0; i < subCounts_[2]; ++i) {
+      if (subParams_[2][i] > 0) text[length++] = static_cast<char32_t>(subParams_[2][i]);
+    }
+  }
+  report.text = std::span<const char32_t>(text.data(), length);
+  AppendNumberedKey(events_, params_[0], report);
+}
+
+void KeyDecoder::TakeAnswer(std::uint8_t final) {
+  for (std::size_t i = 0; i < kMaxParams; ++i) {
+    if (subCounts_[i] != 0) return;
+  }
+  if (final == 'u' && paramCount_ <= 1) {
+    keyboardFlags_ = params_[0];
+  } else if (final == 'c') {
+    attributesAnswered_ = true;
+  }
+}
+
 bool KeyDecoder::TakeReport(std::uint8_t final) {
   if (final != 'R' || !reportExpected_ || paramCount_ != 2) return false;
+  if (subCounts_[0] != 0 || subCounts_[1] != 0) return false;
   if (params_[0] < 1 || params_[1] < 1) return false;
   report_ = CellPos{params_[0], params_[1]};
   reportExpected_ = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/host/pc_key.h"
@@ -13,8 +14,10 @@
 
 namespace renfold::host::terminal {
 
-// Turns the bytes a terminal sends for its keys into PC key presses (terminals report presses
-// only). Bytes may come one at a time or in chunks of any size: the result is the same.
+// Turns the bytes a terminal sends for its keys into PC key events. Most terminals report presses
+// only; terminals that report key events in full (CSI code ; mods:event ; text u, and the letter
+// and '~' forms with an event type) also give releases and the modifier keys themselves. Bytes
+// may come one at a time or in chunks of any size: the result is the same.
 //
 // An ESC may be a key of its own or the start of a sequence (a cursor key, Alt with a key). While
 // a sequence is incomplete EscapePending() is true; when nothing more arrives within
@@ -41,6 +44,14 @@ class KeyDecoder {
   // The answer, row and column counted from 1; once.
   std::optional<CellPos> TakeCursorReport();
 
+  // The terminal's answer to the keyboard-flags query (CSI ? flags u), once; no key sends it.
+  std::optional<int> TakeKeyboardFlags() { return std::exchange(keyboardFlags_, {}); }
+  // The terminal has answered the primary device attributes query (CSI ? ... c); once.
+  bool TakeAttributesAnswer() { return std::exchange(attributesAnswered_, false); }
+  // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
+  // of terminals whose keypad stays in normal mode.
+  void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
+
  private:
   enum class State : std::uint8_t {
     Ground,
@@ -51,6 +62,7 @@ class KeyDecoder {
     Utf8,          // inside a multi-byte UTF-8 character
   };
   static constexpr std::size_t kMaxParams = 4;
+  static constexpr std::size_t kMaxSubParams = 6;  // after the first value of a parameter
 
   void Ground(std::uint8_t byte);
   void AfterEscape(std::uint8_t byte);
@@ -59,6 +71,11 @@ class KeyDecoder {
   void StartSequence(State state);
   void AddDigit(std::uint8_t digit);
   void NextParam();
+  void NextSubParam();
+  bool OnlyEventTypeSubParam() const;
+  void FinishCsi(std::uint8_t final, bool alt);
+  void FinishNumberedKey(bool alt);
+  void TakeAnswer(std::uint8_t final);
   void FinishSequence(std::uint8_t final);
   bool TakeReport(std::uint8_t final);
   void AbandonSequence();
@@ -75,12 +92,19 @@ class KeyDecoder {
   // intermediates, too many parameters).
   std::array<int, kMaxParams> params_{};
   std::size_t paramCount_ = 0;
+  // The values after a colon in each parameter (CSI 97;5:3u: the event type 3 of parameter 2).
+  std::array<std::array<int, kMaxSubParams>, kMaxParams> subParams_{};
+  std::array<std::size_t, kMaxParams> subCounts_{};
+  bool answerMarker_ = false;  // CSI ? ...: what terminals answer, never a key
   bool bodyStarted_ = false;
   bool foreign_ = false;
   Utf8Decoder utf8_;  // the character beyond ASCII being read
 
   bool reportExpected_ = false;
   std::optional<CellPos> report_;
+  std::optional<int> keyboardFlags_;
+  bool attributesAnswered_ = false;
+  bool fullKeyReports_ = false;
   std::vector<KeyEvent> events_;
 };
 

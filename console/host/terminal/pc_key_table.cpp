@@ -117,6 +117,8 @@ constexpr KeyRow kRows[] = {
     Typing(0x39, ' ', ' ', Word(0x39, ' '), Word(0x39, ' ')),
     // Ctrl with the keypad asterisk is Ctrl+PrtSc on the PC.
     {keys::kPadStar, Word(0x37, '*'), Word(0x37, '*'), Word(scan::kCtrlPrtSc), Word(0x37)},
+    // Print Screen prints the screen and gives no key code; with Ctrl it gives Ctrl+PrtSc.
+    {keys::kPrintScreen, 0, 0, Word(scan::kCtrlPrtSc), 0},
     {keys::kPadMinus, Word(0x4A, '-'), Word(0x4A, '-'), Word(0x8E), Word(0x4A)},
     {keys::kPadPlus, Word(0x4E, '+'), Word(0x4E, '+'), Word(0x90), Word(0x4E)},
     {keys::kPadDot, Word(0x53, '.'), Word(0x53), Word(0x93), 0},

@@ -57,6 +57,8 @@ inline constexpr PcKeyId kDown{scan::kDown, true};
 inline constexpr PcKeyId kPgDn{scan::kPgDn, true};
 inline constexpr PcKeyId kIns{scan::kIns, true};
 inline constexpr PcKeyId kDel{scan::kDel, true};
+// The enhanced keyboard's own Print Screen key: E0 37 (with Ctrl it is Ctrl+PrtSc).
+inline constexpr PcKeyId kPrintScreen{scan::kPrtScOrPadStar, true};
 // The keyboard reports F11 and F12 as 57h and 58h; the keyboard service hands them out as 85h and
 // 86h.
 inline constexpr PcKeyId kF11{0x57, false};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "console/host/pc_key.h"
+#include "console/host/terminal/pc_key_table.h"
+
+namespace renfold::host::terminal {
+
+// Terminals that report key events in full (the kitty keyboard protocol: CSI code ; mods:event ;
+// text u) name a key by a number: the Unicode code point of its unshifted character, or a number
+// of the protocol's own for keys without one (Num Lock, Pause, the keypad, the modifier keys).
+// This turns one such report into what the PC keyboard delivers for it: make and break codes, with
+// their E0/E1 prefixes, and the key code that a press puts into the type-ahead. Nothing is decided
+// here about what a key does; the keyboard watch and the line editor see the events as the PC's.
+
+enum class KeyAction : std::uint8_t { Press, Repeat, Release };
+
+// The protocol's event-type sub-parameter: 1 (or absent) press, 2 repeat, 3 release.
+KeyAction KeyActionOf(int eventType);
+
+// The Shift, Alt and Ctrl bits (modifier::k*) of the protocol's modifier parameter (1 + bits);
+// Caps Lock, Num Lock, Super, Hyper and Meta have no part in the PC's shift state.
+std::uint8_t ProtocolModifiers(int parameter);
+
+struct KeyReport {
+  KeyAction action = KeyAction::Press;
+  std::uint8_t modifiers = 0;  // modifier::k* bits
+  // The text the key types, as Unicode code points (empty when the terminal sent none).
+  std::span<const char32_t> text;
+};
+
+// The events for a key named by the protocol's key number ('u' final). False when the number is
+// not one a key of the PC keyboard sends (media keys, F13 and beyond): nothing is appended.
+bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& report);
+
+// The events for a PC key named otherwise (the letter and '~' forms of cursor and function keys).
+void AppendPcKey(std::vector<KeyEvent>& out, PcKeyId key, const KeyReport& report);
+
+}  // namespace renfold::host::terminal
