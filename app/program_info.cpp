@@ -1,9 +1,10 @@
 #include "app/program_info.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "console/host/linux/write_all.h"
 #include "dialogue/dialogue_texts.h"
 
 namespace renfold::app {
@@ -39,18 +40,24 @@ The manual: man renfold
 constexpr std::string_view kSharedNote =
     "\nThis is renfold with its console layer loaded from librenfold-console.so.\n";
 
-// Writes all of the text to standard output: 0, or the error that stopped it.
-int WriteAll(std::string_view text) {
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// Writes all of the text to standard output: 0, or the error that stopped it (a write that
+// took no byte has none of its own).
+int WriteText(std::string_view text) {
   errno = 0;
-  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) == 0 && written == text.size()) return 0;
+  if (host::linux_host::WriteAll(kStandardOutput, text)) return 0;
   return errno != 0 ? errno : EIO;
 }
 
 void ReportWriteFailure(std::string_view program, int error) {
+  std::string message(program);
+  message += ": write error: ";
+  message += std::strerror(error);
+  message += '\n';
   // Nothing else can be done when standard error fails as well.
-  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(program.size()), program.data(),
-               std::strerror(error));
+  host::linux_host::WriteAll(kStandardError, message);
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ std::optional<int> AnswerInfoRequest(int argc, const char* const* argv, std::str
   } else {
     return std::nullopt;
   }
-  const int error = WriteAll(text);
+  const int error = WriteText(text);
   if (error == 0) return 0;
   ReportWriteFailure(program, error);
   return 1;

@@ -28,6 +28,7 @@ renfold_gzipped_file(${CMAKE_SOURCE_DIR}/man/renfold.1 renfold.1)
 # The changelog and the copyright file (the licence in the machine-readable copyright format).
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 renfold_gzipped_file(${CMAKE_BINARY_DIR}/changelog changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE RENFOLD_LICENSE_TEXT)
 string(FIND "${RENFOLD_LICENSE_TEXT}" "Permission" RENFOLD_LICENSE_START)
 string(SUBSTRING "${RENFOLD_LICENSE_TEXT}" ${RENFOLD_LICENSE_START} -1 RENFOLD_LICENSE_TEXT)

@@ -121,7 +121,7 @@ class Console final : public PromptConsole, private host::KeyWatch {
   ErrorTrapState trap_;
   bool consoleUsed_ = false;
   bool functionKeyLine_ = false;      // the function-key line of the prompted read, on or off
-  unsigned long scrollCount_ = 0;     // scrolls of the text window so far, for the line editor
+  unsigned long scrollCount_ = 0;     // scrolls of the text window so far, for the prompted read
   std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none
   bool stdinAfterCr_ = false;  // the last byte read from a redirected standard input was a CR
   const void* promptSite_ = nullptr;  // where the prompt now reading is in the program

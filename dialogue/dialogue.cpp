@@ -103,6 +103,8 @@ void Dialogue::RunPass() {
   RenameStep();
 }
 
+// The old-path and the new-path questions are written out each: every prompt of the dialogue
+// is a place of its own, which a failed read reports as its location.
 void Dialogue::AskOldPath() {
   for (;;) {
     Colour(colour::kLightGreen);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace renfold::fuzz {
 
 // The bytes with everything outside printable ASCII as \xNN, for failure messages.
 std::string Escaped(std::string_view bytes);
+
+// A strict UTF-8 decoder of the fuzzers' own (shortest forms, no surrogates, at most U+10FFFF):
+// the code points, or nothing when the text is not well-formed.
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
 // Reads a fuzzer's input front to back: single bytes and strings up to a separator. Reading past
 // the end gives zeros and empty strings, so every input is a valid one.

@@ -1,6 +1,6 @@
-// The key decoder on any terminal input: the same key events and the same cursor report whether
-// the bytes come all at once, one at a time or in chunks of any size, and never more events than
-// bytes.
+// The key decoder on any terminal input, key events reported in full or not: the same key events
+// and the same answers of the terminal whether the bytes come all at once, one at a time or in
+// chunks of any size; never more events than bytes; plain text is typing.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/host/cp437.h"
 #include "console/host/terminal/key_decoder.h"
 #include "fuzz/fuzz_support.h"
 
@@ -17,10 +18,32 @@ using renfold::host::CellPos;
 using renfold::host::KeyEvent;
 using renfold::host::terminal::KeyDecoder;
 
+// How the decoder is set up before the bytes arrive.
+struct Setup {
+  bool expectReport = false;    // a cursor-position query is outstanding
+  bool fullKeyReports = false;  // the terminal reports key events in full
+};
+
 struct Decoded {
   std::vector<KeyEvent> events;
   std::optional<CellPos> report;
+  std::optional<int> keyboardFlags;
+  bool attributesAnswer = false;
 };
+
+KeyDecoder Prepared(const Setup& setup) {
+  KeyDecoder decoder;
+  if (setup.expectReport) decoder.ExpectCursorReport();
+  decoder.SetFullKeyReports(setup.fullKeyReports);
+  return decoder;
+}
+
+// What the decoder holds besides the events, taken at the end.
+void TakeAnswers(KeyDecoder& decoder, Decoded& out) {
+  out.report = decoder.TakeCursorReport();
+  out.keyboardFlags = decoder.TakeKeyboardFlags();
+  out.attributesAnswer = decoder.TakeAttributesAnswer();
+}
 
 bool SameEvent(const KeyEvent& a, const KeyEvent& b) {
   return a.scan == b.scan && a.extended == b.extended && a.release == b.release &&
@@ -34,7 +57,10 @@ bool SameReport(const std::optional<CellPos>& a, const std::optional<CellPos>& b
 }
 
 bool Same(const Decoded& a, const Decoded& b) {
-  if (a.events.size() != b.events.size() || !SameReport(a.report, b.report)) return false;
+  if (a.events.size() != b.events.size() || !SameReport(a.report, b.report) ||
+      a.keyboardFlags != b.keyboardFlags || a.attributesAnswer != b.attributesAnswer) {
+    return false;
+  }
   for (std::size_t i = 0; i < a.events.size(); ++i) {
     if (!SameEvent(a.events[i], b.events[i])) return false;
   }
@@ -43,9 +69,8 @@ bool Same(const Decoded& a, const Decoded& b) {
 
 // Feeds the bytes in pieces of the given sizes (cycled), taking the events after every piece as
 // the terminal keyboard does, and lets a pending Esc time out at the end.
-Decoded Decode(std::string_view bytes, bool expectReport, const std::vector<std::size_t>& sizes) {
-  KeyDecoder decoder;
-  if (expectReport) decoder.ExpectCursorReport();
+Decoded Decode(std::string_view bytes, const Setup& setup, const std::vector<std::size_t>& sizes) {
+  KeyDecoder decoder = Prepared(setup);
   Decoded out;
   for (std::size_t at = 0, piece = 0; at < bytes.size(); ++piece) {
     const auto n = sizes[piece % sizes.size()];
@@ -58,17 +83,41 @@ Decoded Decode(std::string_view bytes, bool expectReport, const std::vector<std:
   decoder.ResolvePending();
   RENFOLD_FUZZ_CHECK(!decoder.EscapePending(), "an Esc still pending after the time-out");
   for (const auto& event : decoder.TakeEvents()) out.events.push_back(event);
-  out.report = decoder.TakeCursorReport();
+  TakeAnswers(decoder, out);
   return out;
 }
 
 // The same, a byte at a time through the single-byte entry.
-Decoded DecodeBytewise(std::string_view bytes, bool expectReport) {
-  KeyDecoder decoder;
-  if (expectReport) decoder.ExpectCursorReport();
+Decoded DecodeBytewise(std::string_view bytes, const Setup& setup) {
+  KeyDecoder decoder = Prepared(setup);
   for (const char c : bytes) decoder.Feed(static_cast<std::uint8_t>(c));
   decoder.ResolvePending();
-  return Decoded{decoder.TakeEvents(), decoder.TakeCursorReport()};
+  Decoded out{decoder.TakeEvents(), {}, {}, false};
+  TakeAnswers(decoder, out);
+  return out;
+}
+
+// Text without control characters (no ESC, so no sequences) is typing: one press per character
+// that code page 437 has, giving that byte; characters it lacks are left out.
+void CheckPlainText(std::string_view bytes, const Decoded& decoded, const std::string& detail) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return;
+  }
+  const auto points = renfold::fuzz::DecodeUtf8(bytes);
+  if (!points) return;
+  std::string expected;
+  for (const char32_t cp : *points) {
+    const auto byte = cp < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(cp))
+                                : renfold::host::UnicodeToCp437(cp);
+    if (byte && *byte >= 0x20) expected += static_cast<char>(*byte);
+  }
+  std::string typed;
+  for (const auto& event : decoded.events) {
+    RENFOLD_FUZZ_CHECK(event.givesKey && !event.release, "typing gave another event: " + detail);
+    typed += static_cast<char>(event.key.character);
+  }
+  RENFOLD_FUZZ_CHECK(typed == expected, "typing gave other characters: " + detail);
 }
 
 }  // namespace
@@ -76,7 +125,7 @@ Decoded DecodeBytewise(std::string_view bytes, bool expectReport) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   renfold::fuzz::FuzzInput input(data, size);
   const std::uint8_t flags = input.Byte();
-  const bool expectReport = (flags & 1) != 0;
+  const Setup setup{(flags & 1) != 0, (flags & 2) != 0};
   // Chunk sizes 1 to 8, chosen by the next bytes of the input.
   const std::uint8_t chunking = input.Byte();
   std::vector<std::size_t> sizes;
@@ -84,13 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = input.Rest();
   const std::string detail = renfold::fuzz::Escaped(bytes);
 
-  const Decoded whole = Decode(bytes, expectReport, {bytes.size() + 1});
+  const Decoded whole = Decode(bytes, setup, {bytes.size() + 1});
   RENFOLD_FUZZ_CHECK(whole.events.size() <= bytes.size(), "more events than bytes: " + detail);
-  RENFOLD_FUZZ_CHECK(Same(whole, DecodeBytewise(bytes, expectReport)),
+  RENFOLD_FUZZ_CHECK(Same(whole, DecodeBytewise(bytes, setup)),
                      "whole and byte by byte differ: " + detail);
-  RENFOLD_FUZZ_CHECK(Same(whole, Decode(bytes, expectReport, {1})),
+  RENFOLD_FUZZ_CHECK(Same(whole, Decode(bytes, setup, {1})),
                      "whole and one-byte pieces differ: " + detail);
-  RENFOLD_FUZZ_CHECK(Same(whole, Decode(bytes, expectReport, sizes)),
+  RENFOLD_FUZZ_CHECK(Same(whole, Decode(bytes, setup, sizes)),
                      "whole and chunks differ: " + detail);
+  CheckPlainText(bytes, whole, detail);
   return 0;
 }

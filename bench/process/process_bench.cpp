@@ -27,6 +27,11 @@ std::string BinDir() {
 }
 
 const std::string kBin = BinDir();
+// RENFOLD_BENCH_BEFORE names the programs' folder of an earlier build, run beside them.
+const char* const kBeforeBin = std::getenv("RENFOLD_BENCH_BEFORE");
+const bool kWithBefore = kBeforeBin != nullptr && *kBeforeBin != '\0';
+const std::string kRenfoldBefore = kWithBefore ? std::string(kBeforeBin) + "/renfold" : "";
+const std::string kSharedBefore = kWithBefore ? std::string(kBeforeBin) + "/renfold-shared" : "";
 const std::string kRenfold = kBin + "/renfold";
 const std::string kRenfoldShared = kBin + "/renfold-shared";
 const std::string kPeerRename = kBin + "/peer_renameat2";
@@ -95,10 +100,11 @@ Contender CommandContender(const std::string& name, const TempTree& tree,
           }};
 }
 
-Contender ListContender(const TempTree& tree, const std::string& folder) {
-  return {"ls -f", [&tree, folder](int) {
+Contender ListContender(const TempTree& tree, const std::string& folder, bool recursive = false) {
+  return {recursive ? "ls -fR (every folder of the path once)" : "ls -f",
+          [&tree, folder, recursive](int) {
             Launch launch;
-            launch.argv = {"ls", "-f", folder};
+            launch.argv = {"ls", recursive ? "-fR" : "-f", folder};
             launch.cwd = tree.Root();
             return TimedRunUs(launch);
           }};
@@ -118,31 +124,42 @@ void ScriptedRenames() {
   NamePair shared{"", "deck", "pack"};
   NamePair mv{"", "m1", "m2"};
   NamePair peer{"", "p1", "p2"};
+  NamePair before{"", "bc", "bs"};
+  NamePair sharedBefore{"", "sc", "ss"};
   tree.Folder("games");
-  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer});
+  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &before, &sharedBefore});
   for (const bool terminal : {false, true}) {
     const std::string where = terminal ? ", a terminal present" : ", no terminal";
-    CompareSideBySide(
-        "Scripted rename, input and output redirected" + where,
-        {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, terminal),
-         RenfoldContender("renfold", tree, kRenfold, renfold, terminal),
-         CommandContender("mv", tree, {"mv"}, mv, terminal),
-         RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal)},
-        300);
-    CompareSideBySide("The same against mv" + where,
-                      {CommandContender("mv", tree, {"mv"}, mv, terminal),
-                       RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal),
-                       RenfoldContender("renfold", tree, kRenfold, renfold, terminal)},
-                      300);
+    std::vector<Contender> againstPeer = {
+        CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, terminal),
+        RenfoldContender("renfold", tree, kRenfold, renfold, terminal),
+        CommandContender("mv", tree, {"mv"}, mv, terminal),
+        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal)};
+    std::vector<Contender> againstMv = {
+        CommandContender("mv", tree, {"mv"}, mv, terminal),
+        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal),
+        RenfoldContender("renfold", tree, kRenfold, renfold, terminal)};
+    if (kWithBefore) {
+      againstPeer.push_back(
+          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, terminal));
+      againstMv.push_back(
+          RenfoldContender("renfold-shared (before)", tree, kSharedBefore, sharedBefore, terminal));
+    }
+    CompareSideBySide("Scripted rename, input and output redirected" + where, againstPeer, 300);
+    CompareSideBySide("The same against mv" + where, againstMv, 300);
   }
   std::printf("\nSystem calls of the scripted redirected rename (strace -f)\n");
   for (const bool terminal : {false, true}) {
     const std::string where = terminal ? ", a terminal present" : ", no terminal";
-    for (const auto& program : {kRenfold, kRenfoldShared}) {
+    std::vector<std::string> programs = {kRenfold, kRenfoldShared};
+    if (kWithBefore) programs.insert(programs.end(), {kRenfoldBefore, kSharedBefore});
+    for (const auto& program : programs) {
       // Two runs, so that the pair comes back to where it started.
       const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, terminal));
       SystemCalls(ScriptedRename(tree, program, renfold, 1, terminal));
-      const std::string name = program.substr(program.rfind('/') + 1) + where;
+      const std::string name =
+          program.substr(program.rfind('/') + 1) +
+          (program == kRenfoldBefore || program == kSharedBefore ? " (before)" : "") + where;
       if (program == kRenfold) {
         PrintFigure(name, static_cast<double>(calls), 80, "calls");
       } else {
@@ -159,13 +176,18 @@ void Lookups() {
     tree.WideFolder(folder, entries);
     NamePair renfold{"", "cards", "solitair"};
     NamePair mv{"", "m1", "m2"};
-    MakePairs(tree, folder, {&renfold, &mv});
+    NamePair before{"", "bc", "bs"};
+    MakePairs(tree, folder, {&renfold, &mv, &before});
     const int rounds = entries >= 100000 ? 21 : entries >= 10000 ? 61 : 201;
-    CompareSideBySide(
-        "Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
-        {ListContender(tree, folder), RenfoldContender("renfold", tree, kRenfold, renfold, false),
-         CommandContender("mv", tree, {"mv"}, mv, false)},
-        rounds);
+    std::vector<Contender> contenders = {
+        ListContender(tree, folder), RenfoldContender("renfold", tree, kRenfold, renfold, false),
+        CommandContender("mv", tree, {"mv"}, mv, false)};
+    if (kWithBefore) {
+      contenders.push_back(
+          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, false));
+    }
+    CompareSideBySide("Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
+                      contenders, rounds);
   }
   TempTree tree;
   std::string deep = "d";
@@ -174,12 +196,17 @@ void Lookups() {
   NamePair renfold{"", "cards", "solitair"};
   NamePair mv{"", "m1", "m2"};
   NamePair peer{"", "p1", "p2"};
-  MakePairs(tree, deep, {&renfold, &mv, &peer});
-  CompareSideBySide("Lookup 30 folders deep",
-                    {CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
-                     RenfoldContender("renfold", tree, kRenfold, renfold, false),
-                     CommandContender("mv", tree, {"mv"}, mv, false)},
-                    201);
+  NamePair before{"", "bc", "bs"};
+  MakePairs(tree, deep, {&renfold, &mv, &peer, &before});
+  std::vector<Contender> contenders = {
+      ListContender(tree, "d", true),
+      CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
+      RenfoldContender("renfold", tree, kRenfold, renfold, false),
+      CommandContender("mv", tree, {"mv"}, mv, false)};
+  if (kWithBefore) {
+    contenders.push_back(RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, false));
+  }
+  CompareSideBySide("Lookup 30 folders deep", contenders, 201);
 }
 
 Launch Interactive(const std::string& program) {
@@ -194,8 +221,8 @@ bool EndsWithPrompt(const std::string& output) {
 }
 
 // What renfold sends up to its first prompt, less the cursor query.
-std::string FirstScreen() {
-  ChildRun run(Interactive(kRenfold));
+std::string FirstScreen(const std::string& program) {
+  ChildRun run(Interactive(program));
   run.WaitFor(EndsWithPrompt);
   run.WaitIdle();
   std::string screen = run.Output();
@@ -216,16 +243,24 @@ Contender StartContender(const std::string& name, Launch launch, std::size_t len
 }
 
 void StartToFirstPrompt() {
-  const std::string screen = FirstScreen();
+  const std::string screen = FirstScreen(kRenfold);
   const std::size_t length = screen.size() + 4;
   Launch peer;
   peer.argv = {kPeerScreen, screen};
   peer.terminal = true;
+  std::vector<Contender> contenders = {
+      StartContender("minimal static raw mode + query + screen", peer, length),
+      StartContender("renfold", Interactive(kRenfold), length),
+      StartContender("renfold-shared", Interactive(kRenfoldShared), length)};
+  if (kWithBefore) {
+    // What the earlier build sends up to its first prompt may differ in length.
+    const std::size_t before = FirstScreen(kRenfoldBefore).size() + 4;
+    contenders.push_back(StartContender("renfold (before)", Interactive(kRenfoldBefore), before));
+    contenders.push_back(
+        StartContender("renfold-shared (before)", Interactive(kSharedBefore), before));
+  }
   CompareSideBySide(
-      "Start to the first prompt on a terminal (" + std::to_string(length) + " bytes)",
-      {StartContender("minimal static raw mode + query + screen", peer, length),
-       StartContender("renfold", Interactive(kRenfold), length),
-       StartContender("renfold-shared", Interactive(kRenfoldShared), length)},
+      "Start to the first prompt on a terminal (" + std::to_string(length) + " bytes)", contenders,
       201);
 }
 
@@ -254,19 +289,19 @@ void BreakAndEnd(ChildRun& run) {
   run.Send("x");
 }
 
-long SessionCalls(const std::function<void(ChildRun&)>& atPrompt) {
-  return SystemCallsOfSession(Interactive(kRenfold), [&atPrompt](ChildRun& run) {
+long SessionCalls(const std::string& program, const std::function<void(ChildRun&)>& atPrompt) {
+  return SystemCallsOfSession(Interactive(program), [&atPrompt](ChildRun& run) {
     ToFirstPrompt(run);
     atPrompt(run);
     BreakAndEnd(run);
   });
 }
 
-void Keystrokes() {
-  std::printf("\nKeystrokes at a prompt on a terminal (renfold)\n");
+void Keystrokes(const std::string& program, const std::string& name) {
+  std::printf("\nKeystrokes at a prompt on a terminal (%s)\n", name.c_str());
   const std::string typed = "abcdefghijklmnopqrst";
   {
-    ChildRun run(Interactive(kRenfold));
+    ChildRun run(Interactive(program));
     ToFirstPrompt(run);
     PrintFigure("bytes for a character typed at the end (most)",
                 static_cast<double>(MostBytesPerKey(run, typed)), 3, "bytes");
@@ -274,8 +309,8 @@ void Keystrokes() {
                 static_cast<double>(MostBytesPerKey(run, "\x7f\x7f\x7f\x7f\x7f")), 4, "bytes");
     run.Terminate();
   }
-  const long base = SessionCalls([](ChildRun&) {});
-  const long typing = SessionCalls([&typed](ChildRun& run) {
+  const long base = SessionCalls(program, [](ChildRun&) {});
+  const long typing = SessionCalls(program, [&typed](ChildRun& run) {
     for (const char key : typed) {
       run.Send(std::string_view(&key, 1));
       run.WaitIdle();
@@ -283,13 +318,13 @@ void Keystrokes() {
   });
   PrintFigure("system calls per character typed at the end",
               static_cast<double>(typing - base) / static_cast<double>(typed.size()), 3, "calls");
-  const long paste = SessionCalls([](ChildRun& run) {
+  const long paste = SessionCalls(program, [](ChildRun& run) {
     run.Send(std::string(255, 'p'));
     run.WaitIdle();
   });
   PrintFigure("system calls for a paste of 255 characters", static_cast<double>(paste - base), 6,
               "calls");
-  const long idle = SessionCalls([](ChildRun& run) {
+  const long idle = SessionCalls(program, [](ChildRun& run) {
     const auto until = ChildRun::Clock::now() + std::chrono::milliseconds(300);
     while (ChildRun::Clock::now() < until)
       run.WaitFor([until](const std::string&) { return ChildRun::Clock::now() >= until; });
@@ -306,6 +341,9 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "rename") ScriptedRenames();
   if (only.empty() || only == "lookup") Lookups();
   if (only.empty() || only == "start") StartToFirstPrompt();
-  if (only.empty() || only == "keys") Keystrokes();
+  if (only.empty() || only == "keys") {
+    Keystrokes(kRenfold, "renfold");
+    if (kWithBefore) Keystrokes(kRenfoldBefore, "renfold, before");
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/host/ascii.h"
 #include "console/host/utf8.h"
 
 namespace renfold::host {
@@ -137,7 +138,7 @@ bool Utf8MatchesUpperCp437(std::string_view utf8, std::string_view upper) {
       if (!mapped) return false;
       byte = *mapped;
     }
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<std::uint8_t>(byte - 'a' + 'A');
+    byte = static_cast<std::uint8_t>(AsciiUpper(static_cast<char>(byte)));
     if (byte != static_cast<std::uint8_t>(wanted)) return false;
   }
   return i == utf8.size();

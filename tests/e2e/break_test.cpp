@@ -32,17 +32,12 @@ void PrintTo(const BreakCase& breakCase, std::ostream* out) {
   *out << breakCase.name;
 }
 
-class BreakTest : public testing::TestWithParam<std::tuple<std::string_view, BreakCase>> {
+class BreakTest : public TerminalRunTest,
+                  public testing::TestWithParam<std::tuple<std::string_view, BreakCase>> {
  protected:
   const BreakCase& Case() const { return std::get<1>(GetParam()); }
 
-  void SetUp() override {
-    MakeFolders(dir_.Path(), {"games/cards"});
-    terminal_.Start(ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {}, DefaultEnvironment()));
-  }
-
-  TempDir dir_;
-  PtyTerminal terminal_;
+  void SetUp() override { StartProgram(std::get<0>(GetParam())); }
 };
 
 TEST_P(BreakTest, WritesBreakWaitsForAKeyAndEnds) {

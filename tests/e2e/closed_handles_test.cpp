@@ -1,6 +1,7 @@
-// Started without a controlling terminal and with standard descriptors closed (as by
-// `setsid -w renfold <&- >out`): the program takes the closed ones for /dev/null, so it ends
-// as with an empty input instead of reading its own wake pipe for ever.
+// Started with standard descriptors closed. Without a controlling terminal (as by
+// `setsid -w renfold <&- >out`) the program takes the closed ones for /dev/null, so it ends as
+// with an empty input instead of reading its own wake pipe for ever; with a terminal, the
+// terminal takes the closed sides and the dialogue runs on it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dialogue_rows.h"
 #include "program_support.h"
 #include "pty_terminal.h"
 #include "redirected_run.h"
@@ -125,6 +127,41 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClosedHandlesTest,
                          testing::Combine(testing::ValuesIn(kPrograms),
                                           testing::ValuesIn(ClosedCases())),
                          ProgramAndCaseName());
+
+class ClosedHandlesOnATerminalTest
+    : public testing::TestWithParam<std::tuple<std::string_view, ClosedCase>> {
+ protected:
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_P(ClosedHandlesOnATerminalTest, TheTerminalTakesTheClosedSides) {
+  MakeFolders(dir_.Path(), {"games/cards"});
+  Launch launch = ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {}, DefaultEnvironment());
+  launch.closedFds = std::get<1>(GetParam()).closed;
+  terminal_.Start(launch);
+  // The prompt on the screen and the keys read from the terminal: both handles are the console,
+  // so the break ends with the key wait. (Standard error stays open: with every descriptor of
+  // the pseudo-terminal closed for a moment, the harness would take it for the program's end.)
+  ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+  terminal_.Type("c:\\games");
+  ASSERT_TRUE(terminal_.WaitForText(std::string(kOldPathPrompt) + "c:\\games"));
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+  EXPECT_TRUE(TerminalGivenBack(terminal_));
+  EXPECT_EQ(EntriesOf(dir_.Path() / "games"), std::vector<std::string>{"cards"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ClosedHandlesOnATerminalTest,
+    testing::Combine(testing::ValuesIn(kPrograms),
+                     testing::Values(ClosedCase{"Input", {0}, std::nullopt, false, false},
+                                     ClosedCase{"Output", {1}, std::nullopt, false, false},
+                                     ClosedCase{
+                                         "InputAndOutput", {0, 1}, std::nullopt, false, false})),
+    ProgramAndCaseName());
 
 }  // namespace
 }  // namespace renfold::e2e

@@ -36,15 +36,10 @@ void PrintTo(const FaultCase& fault, std::ostream* out) {
   *out << fault.name;
 }
 
-class FatalReportTest : public testing::TestWithParam<std::tuple<std::string_view, FaultCase>> {
+class FatalReportTest : public TerminalRunTest,
+                        public testing::TestWithParam<std::tuple<std::string_view, FaultCase>> {
  protected:
-  void SetUp() override {
-    MakeFolders(dir_.Path(), {"games/cards"});
-    terminal_.Start(ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {}, DefaultEnvironment()));
-  }
-
-  TempDir dir_;
-  PtyTerminal terminal_;
+  void SetUp() override { StartProgram(std::get<0>(GetParam())); }
 };
 
 TEST_P(FatalReportTest, ReportsFromTheCursorOnWaitsForAKeyAndGivesTheTerminalBack) {

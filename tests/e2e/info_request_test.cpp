@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "injected_run.h"
 #include "program_support.h"
 #include "pty_terminal.h"
 #include "redirected_run.h"
+#include "strace_launch.h"
 #include "unique_fd.h"
 
 namespace renfold::e2e {
@@ -143,6 +146,23 @@ TEST_P(InfoRequestTest, AWriteFailureIsReportedWithStatusOne) {
   // The message goes to standard error, here the terminal.
   EXPECT_EQ(terminal.Received(),
             std::string(Program()) + ": write error: No space left on device\r\n");
+}
+
+// A write that takes no byte (made so by strace) is a failure too, not progress to be tried
+// again for ever.
+TEST_P(InfoRequestTest, AWriteThatTakesNoByteIsAFailure) {
+  const std::filesystem::path output = dir_.Path() / "stdout";
+  UniqueFd file(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  ASSERT_TRUE(file.Valid());
+  Launch launch = ProgramLaunch(Program(), dir_.Path(), {Request().word}, DefaultEnvironment());
+  launch.stdoutFd = file.Get();
+  PtyTerminal terminal;
+  terminal.Start(
+      UnderStrace(launch, {{{"write", "retval=0", ""}}, {output}}, dir_.Path() / "trace"));
+  ASSERT_TRUE(terminal.WaitForExit(kTracedWait));
+  EXPECT_EQ(terminal.Exit(), ExitStatus::Code(1));
+  EXPECT_EQ(terminal.Received(), std::string(Program()) + ": write error: Input/output error\r\n");
+  EXPECT_TRUE(InjectedInto(dir_.Path() / "trace", {"^write\\(1, \"Usage|^write\\(1, \"renfold"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InfoRequestTest,

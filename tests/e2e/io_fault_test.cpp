@@ -49,6 +49,7 @@ enum class RedirectedOutcome {
   WholeRun,        // every byte written as without the fault, and renamed
   NothingWritten,  // the output is lost, the run goes on: renamed
   InputEnds,       // the read error ends the input in the first reply: the fatal report
+  InputEndsLast,   // the read error ends the input in the last reply: the fatal report, no rename
 };
 
 struct RedirectedIoCase {
@@ -78,6 +79,12 @@ const RedirectedIoCase kRedirectedCases[] = {
      Handle::Input,
      {"read", "error=EIO", "5"},
      RedirectedOutcome::InputEnds,
+     Tampered("read", "-1 EIO")},
+    // The 40th byte of the input is the "y" of the last reply.
+    {"ReadErrorInTheLastReply",
+     Handle::Input,
+     {"read", "error=EIO", "40"},
+     RedirectedOutcome::InputEndsLast,
      Tampered("read", "-1 EIO")},
     {"WritesInterrupted",
      Handle::Output,
@@ -147,6 +154,14 @@ TEST_P(RedirectedIoFaultTest, EndsByItselfWithTheOutputAndTheTreeAsExpected) {
     case RedirectedOutcome::InputEnds:
       EXPECT_TRUE(OutputMatchesPattern(
           output, transcript::Banner() + transcript::AskOldPath() + transcript::InputPastEnd()));
+      EXPECT_EQ(TreeOf(Tree()), TreeBefore());
+      break;
+    case RedirectedOutcome::InputEndsLast:
+      EXPECT_TRUE(OutputMatchesPattern(
+          output, transcript::Banner() + transcript::AskOldPath() + transcript::Reply(kOldPath) +
+                      transcript::ConfirmOldPath() + transcript::Reply("y") +
+                      transcript::AskNewPath() + transcript::Reply(kNewPath) +
+                      transcript::ConfirmRename() + transcript::InputPastEnd()));
       EXPECT_EQ(TreeOf(Tree()), TreeBefore());
       break;
   }

@@ -61,11 +61,9 @@ const std::vector<EditStep>& Steps() {
   return steps;
 }
 
-class LineEditingTest : public testing::TestWithParam<std::string_view> {
+class LineEditingTest : public TerminalRunTest, public testing::TestWithParam<std::string_view> {
  protected:
-  void SetUp() override {
-    terminal_.Start(ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment()));
-  }
+  void SetUp() override { StartProgram(GetParam(), {}, DefaultEnvironment(), {}); }
 
   testing::AssertionResult Shows(const std::string& reply, int index, int shape) {
     const std::string row = std::string(kOldPathPrompt) + reply;
@@ -79,9 +77,6 @@ class LineEditingTest : public testing::TestWithParam<std::string_view> {
         "the reply \"" + reply + "\" with the cursor at index " + std::to_string(index) +
             ", shape " + std::to_string(shape));
   }
-
-  TempDir dir_;
-  PtyTerminal terminal_;
 };
 
 TEST_P(LineEditingTest, EditingKeysChangeTheReplyAndTheCursor) {

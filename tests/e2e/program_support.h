@@ -38,6 +38,24 @@ std::vector<std::string> EntriesOf(const std::filesystem::path& folder);
 Launch ProgramLaunch(std::string_view program, const std::filesystem::path& workDir,
                      std::vector<std::string> args, std::vector<std::string> environment);
 
+// The base of the end-to-end tests of one run: a fresh folder that is drive C: and the terminal
+// the program runs in.
+class TerminalRunTest {
+ protected:
+  explicit TerminalRunTest(int rows = 25, int columns = 80) : terminal_(rows, columns) {}
+
+  // Makes the folders in the folder and starts the program there.
+  void StartProgram(std::string_view program, std::vector<std::string> args = {},
+                    std::vector<std::string> environment = DefaultEnvironment(),
+                    const std::vector<std::string>& folders = {"games/cards"}) {
+    MakeFolders(dir_.Path(), folders);
+    terminal_.Start(ProgramLaunch(program, dir_.Path(), std::move(args), std::move(environment)));
+  }
+
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
 // Waits until a prompt waits for a key: the cursor shown right after the prompt, which stands
 // alone on the cursor's row from column 1 (prompt includes its closing "? ").
 testing::AssertionResult WaitForPrompt(PtyTerminal& terminal, std::string_view prompt);

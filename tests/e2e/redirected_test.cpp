@@ -1,76 +1,26 @@
 // Runs with standard input and/or standard output redirected: the bytes written, exactly.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <tuple>
 
 #include "dialogue_rows.h"
 #include "program_support.h"
 #include "pty_terminal.h"
 #include "redirected_run.h"
+#include "transcript_patterns.h"
 
 namespace renfold::e2e {
 namespace {
 
-// A regular expression that matches the text literally.
-std::string Lit(std::string_view text) {
-  static const std::string kSpecial = R"(\^$.|?*+()[]{}/-)";
-  std::string out;
-  for (const char c : text) {
-    if (kSpecial.find(c) != std::string::npos) out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
+using transcript::Reply;
 
-// The bytes with line ends and other control bytes made visible, for failure messages.
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n\n";
-    } else if (static_cast<unsigned char>(c) < 32) {
-      out += "\\x" + std::to_string(static_cast<unsigned char>(c));
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-const std::string kBanner =
-    Lit("RENFOLD Directory Renaming Utility - Version 1.1\r\n") + "[^\r\n]*" + Lit("\r\n");
-const std::string kAskOldPath =
-    Lit("\r\nEnter the complete path of the directory you wish to rename.\r\n"
-        "For example: `C:\\GAMES\\CARDS' (without quotation marks)\r\n"
-        "Directory (or Ctrl-C to quit):? ");
-const std::string kConfirmOldPath =
-    Lit("\r\nThe directory you have chosen to rename is `C:\\GAMES\\CARDS'\r\n"
-        "Is this correct (Y/N or Ctrl-C to quit)? ");
-const std::string kAskNewPath =
-    Lit("\r\nEnter the complete path of the new directory.\r\n"
-        "For example: `C:\\GAMES\\SOLITAIRE' (without quotation marks).\r\n"
-        "Directory (or Ctrl-C to quit)? ");
-const std::string kConfirmRename =
-    Lit("C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE\r\n"
-        "Is this correct (Y/N)? ");
-const std::string kResult = Lit("C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE\r\n");
-const std::string kInputPastEnd =
-    Lit("\r\nInput past end of file in line No line number in module RFLD     at address ") +
-    "[0-9A-F]{4}:[0-9A-F]{4}" + Lit("\r\n");
-
-std::string Reply(std::string_view reply) {
-  return Lit(reply) + Lit("\r\n");
-}
-
-testing::AssertionResult OutputMatches(const std::string& output, const std::string& pattern) {
-  if (std::regex_match(output, std::regex(pattern))) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "standard output was:\n"
-                                     << Visible(output) << "\nexpected (pattern):\n"
-                                     << Visible(pattern);
-}
+const std::string kBanner = transcript::Banner();
+const std::string kAskOldPath = transcript::AskOldPath();
+const std::string kConfirmOldPath = transcript::ConfirmOldPath();
+const std::string kAskNewPath = transcript::AskNewPath();
+const std::string kConfirmRename = transcript::ConfirmRename();
+const std::string kResult = transcript::Result();
+const std::string kInputPastEnd = transcript::InputPastEnd();
 
 struct TranscriptCase {
   const char* name;
@@ -84,9 +34,7 @@ void PrintTo(const TranscriptCase& transcript, std::ostream* out) {
 }
 
 std::vector<TranscriptCase> TranscriptCases() {
-  const std::string wholeRun = kBanner + kAskOldPath + Reply("c:\\games\\cards") + kConfirmOldPath +
-                               Reply("y") + kAskNewPath + Reply("c:\\games\\solitaire") +
-                               kConfirmRename + Reply("y") + kResult;
+  const std::string wholeRun = transcript::WholeRun();
   return {
       {"WholeRunWithDosLineEnds",
        {},
@@ -128,7 +76,7 @@ TEST_P(TranscriptTest, WritesExactlyTheTranscript) {
   // No key wait at the end: the program ends by itself.
   ASSERT_TRUE(run.Terminal().WaitForExit());
   EXPECT_EQ(run.Terminal().Exit(), ExitStatus::Code(0));
-  EXPECT_TRUE(OutputMatches(run.Output(), Case().expected));
+  EXPECT_TRUE(OutputMatchesPattern(run.Output(), Case().expected));
   // Neither handle is the console: nothing is shown on the screen.
   for (int row = 1; row <= run.Terminal().Rows(); ++row) {
     EXPECT_EQ(run.Terminal().RowText(row), "") << run.Terminal().Dump();
@@ -161,7 +109,7 @@ TEST_P(RedirectedOutputTest, CtrlCAtAPromptEndsTheFileWithBreak) {
 
   ASSERT_TRUE(terminal.WaitForExit());
   EXPECT_EQ(terminal.Exit(), ExitStatus::Code(0));
-  EXPECT_TRUE(OutputMatches(run.Output(), kBanner + kAskOldPath + Lit("*Break*")));
+  EXPECT_TRUE(OutputMatchesPattern(run.Output(), kBanner + kAskOldPath + Literally("*Break*")));
   EXPECT_FALSE(terminal.ScreenContains(kHitAnyKey)) << terminal.Dump();
   EXPECT_EQ(EntriesOf(dir_.Path() / "games"), std::vector<std::string>{"cards"});
 }

@@ -50,18 +50,12 @@ void PrintTo(const RefusalCase& refusal, std::ostream* out) {
   *out << refusal.name;
 }
 
-class RefusalTest : public testing::TestWithParam<std::tuple<std::string_view, RefusalCase>> {
+class RefusalTest : public TerminalRunTest,
+                    public testing::TestWithParam<std::tuple<std::string_view, RefusalCase>> {
  protected:
   const RefusalCase& Case() const { return std::get<1>(GetParam()); }
 
-  void SetUp() override {
-    MakeFolders(dir_.Path(), {"games/cards"});
-    terminal_.Start(
-        ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), Case().args, DefaultEnvironment()));
-  }
-
-  TempDir dir_;
-  PtyTerminal terminal_;
+  void SetUp() override { StartProgram(std::get<0>(GetParam()), Case().args); }
 };
 
 TEST_P(RefusalTest, RefusesWithItsMessageAndAsksAgain) {

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 
 #include "dialogue_rows.h"
+#include "file_tree.h"
 #include "program_support.h"
 #include "pty_terminal.h"
 #include "screen_expectation.h"
@@ -41,48 +40,6 @@ std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
   return text;
-}
-
-std::string ContentOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every entry under root, recursively, with its kind, and every file's content; sorted.
-std::vector<std::string> TreeOf(const fs::path& root) {
-  std::vector<std::string> tree;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).generic_string();
-    const fs::file_status status = entry.symlink_status();
-    if (fs::is_directory(status)) {
-      tree.push_back("folder " + name);
-    } else if (fs::is_regular_file(status)) {
-      tree.push_back("file " + name + ": " + ContentOf(entry.path()));
-    } else {
-      tree.push_back("other " + name);
-    }
-  }
-  std::sort(tree.begin(), tree.end());
-  return tree;
-}
-
-// The tree with the folder games/cards (and all in it) named games/<name>.
-std::vector<std::string> WithCardsRenamed(std::vector<std::string> tree, const std::string& name) {
-  const std::string from = "games/cards";
-  for (std::string& entry : tree) {
-    const std::size_t at = entry.find(' ') + 1;
-    if (entry.compare(at, from.size(), from) == 0 &&
-        (entry.size() == at + from.size() || entry[at + from.size()] == '/' ||
-         entry[at + from.size()] == ':')) {
-      entry.replace(at, from.size(), "games/" + name);
-    }
-  }
-  std::sort(tree.begin(), tree.end());
-  return tree;
-}
-
-void WriteFile(const fs::path& file, std::string_view content) {
-  std::ofstream(file, std::ios::binary) << content;
 }
 
 // The rows from the old-path confirmation to the failure's recovery and the old-path prompt.
@@ -162,7 +119,7 @@ TEST_P(RenameFailureTest, EachFailureAsksForTheOldPathAgainAndChangesNothing) {
                       {Row(std::string(kConfirmFinal) + "y", kLightRed),
                        Row("C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE", kMagenta)},
                       ColourMode::Ansi16, true));
-  EXPECT_EQ(TreeOf(dir_.Path()), WithCardsRenamed(before_, "SOLITAIR.E"));
+  EXPECT_EQ(TreeOf(dir_.Path()), WithEntryRenamed(before_, "games/cards", "games/SOLITAIR.E"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RenameFailureTest,

@@ -26,21 +26,18 @@ const SizeCase kSizes[] = {
     {"OneRowShort", 24, 80},
 };
 
-class TerminalSizeTest : public testing::TestWithParam<std::tuple<std::string_view, SizeCase>> {
+class TerminalSizeTest : public TerminalRunTest,
+                         public testing::TestWithParam<std::tuple<std::string_view, SizeCase>> {
  protected:
-  TerminalSizeTest() : terminal_(std::get<1>(GetParam()).rows, std::get<1>(GetParam()).columns) {}
-
-  TempDir dir_;
-  PtyTerminal terminal_;
+  TerminalSizeTest()
+      : TerminalRunTest(std::get<1>(GetParam()).rows, std::get<1>(GetParam()).columns) {}
 };
 
 TEST_P(TerminalSizeTest, ClearsTheTerminalAndDrawsFromTheTopLeft) {
-  MakeFolders(dir_.Path(), {"games/cards"});
   for (int row = 1; row <= terminal_.Rows(); ++row) {
     terminal_.Feed("\x1b[" + std::to_string(row) + ";1H" + std::string(terminal_.Columns(), '#'));
   }
-  terminal_.Start(ProgramLaunch(std::get<0>(GetParam()), dir_.Path(), {"c:\\games\\cards"},
-                                DefaultEnvironment()));
+  StartProgram(std::get<0>(GetParam()), {"c:\\games\\cards"});
   const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
   ASSERT_TRUE(WaitForPromptAt(terminal_, 5, prompt));
 

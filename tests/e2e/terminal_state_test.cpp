@@ -44,18 +44,16 @@ void FillScreenAboveTheBottomRow(PtyTerminal& terminal) {
   terminal.Feed("\x1b[25;40Hbottom\x1b[25;1H");
 }
 
-class TerminalStateTest : public testing::TestWithParam<std::tuple<std::string_view, EndKind>> {
+class TerminalStateTest : public TerminalRunTest,
+                          public testing::TestWithParam<std::tuple<std::string_view, EndKind>> {
  protected:
   std::string_view Program() const { return std::get<0>(GetParam()); }
   EndKind End() const { return std::get<1>(GetParam()); }
 
   void SetUp() override {
-    MakeFolders(dir_.Path(), {"games/cards"});
     FillScreenAboveTheBottomRow(terminal_);
-    const std::vector<std::string> args = End() == EndKind::Rename
-                                              ? std::vector<std::string>{"c:\\games\\cards"}
-                                              : std::vector<std::string>{};
-    terminal_.Start(ProgramLaunch(Program(), dir_.Path(), args, DefaultEnvironment()));
+    StartProgram(Program(), End() == EndKind::Rename ? std::vector<std::string>{"c:\\games\\cards"}
+                                                     : std::vector<std::string>{});
   }
 
   void RunToTheEnd() {
@@ -85,9 +83,6 @@ class TerminalStateTest : public testing::TestWithParam<std::tuple<std::string_v
         break;
     }
   }
-
-  TempDir dir_;
-  PtyTerminal terminal_;
 };
 
 TEST_P(TerminalStateTest, EveryEndGivesTheTerminalBack) {
@@ -104,18 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalStateTest,
                                   EndName(std::get<1>(test.param));
                          });
 
-class BottomRowStartTest : public testing::TestWithParam<std::string_view> {
- protected:
-  TempDir dir_;
-  PtyTerminal terminal_;
-};
+class BottomRowStartTest : public TerminalRunTest,
+                           public testing::TestWithParam<std::string_view> {};
 
 // Started on the bottom row, the program scrolls the rows above it and never touches that row.
 TEST_P(BottomRowStartTest, PrintsAboveTheBottomRowAndScrollsOnlyTheRowsAboveIt) {
-  MakeFolders(dir_.Path(), {"games/cards"});
   FillScreenAboveTheBottomRow(terminal_);
-  terminal_.Start(
-      ProgramLaunch(GetParam(), dir_.Path(), {"c:\\games\\cards"}, DefaultEnvironment()));
+  StartProgram(GetParam(), {"c:\\games\\cards"});
   const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
   ASSERT_TRUE(WaitForPromptAt(terminal_, 24, prompt));
 

@@ -50,19 +50,13 @@ std::vector<ExpectedRow> Finished() {
   return rows;
 }
 
-class TypicalRunTest : public testing::TestWithParam<std::tuple<std::string_view, ColourMode>> {
+class TypicalRunTest : public TerminalRunTest,
+                       public testing::TestWithParam<std::tuple<std::string_view, ColourMode>> {
  protected:
   std::string_view Program() const { return std::get<0>(GetParam()); }
   ColourMode Mode() const { return std::get<1>(GetParam()); }
 
-  void SetUp() override {
-    MakeFolders(dir_.Path(), {"games/cards"});
-    terminal_.Start(
-        ProgramLaunch(Program(), dir_.Path(), {"c:\\games\\cards"}, EnvironmentFor(Mode())));
-  }
-
-  TempDir dir_;
-  PtyTerminal terminal_;
+  void SetUp() override { StartProgram(Program(), {"c:\\games\\cards"}, EnvironmentFor(Mode())); }
 };
 
 TEST_P(TypicalRunTest, RenamesWithEveryQuestionInItsColour) {

@@ -131,15 +131,37 @@ def play_protocol_round(run, steps):
     return None
 
 
+C_PRESS = re.compile(rb"\x1b\[99(?:;(\d+))?(?::1)?[;u]")
+NUM_LOCK_BIT = 128
+
+
+def num_lock_on_at_last_c(run):
+    """Whether the last press of c the program read carried the Num Lock bit (1 + 128 and
+    up in the modifier field)."""
+    presses = C_PRESS.findall(run.log.read())
+    return bool(presses) and presses[-1] != b"" and (int(presses[-1]) - 1) & NUM_LOCK_BIT != 0
+
+
 def check_pause(run, notes):
     """Ctrl+Num Lock holds the program; Num Lock (putting the lock back) is swallowed while held,
-    the next letter resumes and is swallowed, the one after it is typed."""
+    the next letter resumes and is swallowed, the one after it is typed. Ctrl+Pause while held
+    resumes and does not end the program."""
     wait_fresh_prompt(run)
     problem = play_protocol_round(run, [("type", "ab"), "ab", ("key", "ctrl+Num_Lock"),
                                         ("key", "Num_Lock"), ("type", "x"), ("type", "c"), "abc"])
     run.keyboard.keys("Return")
     require(problem is None, f"pause: {problem}")
+    require(not num_lock_on_at_last_c(run), "Num Lock was not put back: the last c came with it")
     notes.append("Ctrl+Num Lock pauses, the next key resumes and is swallowed")
+    if run.terminal.no_break_key:
+        return
+    wait_fresh_prompt(run)
+    problem = play_protocol_round(run, [("type", "ab"), "ab", ("key", "ctrl+Num_Lock"),
+                                        ("key", "Num_Lock"), ("key", "ctrl+Pause"),
+                                        ("type", "c"), "abc"])
+    run.keyboard.keys("Return")
+    require(problem is None, f"Ctrl+Pause while paused: {problem}")
+    notes.append("Ctrl+Pause while paused resumes")
 
 
 def check_printer_copy(run, notes):

@@ -6,7 +6,8 @@ from dialogue_texts import OLD_PROMPT
 from waiting import CheckFailed
 
 # (what is checked, steps); a step is ("type", text) or ("key", X key name), and a string after
-# a step is the reply that must show before the next step is sent.
+# a step is the reply that must show before the next step is sent; ("labels", shown) waits for
+# the function-key line to be shown or gone.
 ROUNDS = [
     ("Backspace", [("type", "abc"), "abc", ("key", "BackSpace"), "ab", ("type", "d"), "abd"]),
     ("Left", [("type", "abc"), "abc", ("key", "Left"), ("key", "Left"), ("type", "X"), "aXc"]),
@@ -22,7 +23,11 @@ ROUNDS = [
                     ("type", "X"), "ab Xd"]),
     ("Ctrl-End", [("type", "abcd"), "abcd", ("key", "Left"), ("key", "Left"),
                   ("key", "ctrl+End"), "ab"]),
+    ("Tab", [("type", "ab"), "ab", ("key", "Tab"), ("type", "c"), "ab      c"]),
+    ("Ctrl-T", [("type", "ab"), "ab", ("key", "ctrl+t"), ("labels", True), ("key", "ctrl+t"),
+                ("labels", False), ("type", "c"), "abc"]),
 ]
+LABELS = [str(n) for n in range(1, 11)]
 
 STEP_TIMEOUT = 3
 
@@ -42,6 +47,16 @@ def play_round(run, steps, prompt=OLD_PROMPT):
                                 f"the reply {step!r}", STEP_TIMEOUT)
             except CheckFailed:
                 return f"expected {step!r}, shown {run.screen().reply_after(prompt)!r}"
+        elif step[0] == "labels":
+            # The bottom row of the program's screen, which is not the terminal's last row when
+            # the program keeps a smaller size than the window's.
+            try:
+                run.wait_screen(lambda s, on=step[1]: any(row.split() == LABELS
+                                                          for row in s.rows()) == on,
+                                f"the function-key line {'shown' if step[1] else 'gone'}",
+                                STEP_TIMEOUT)
+            except CheckFailed:
+                return f"function-key line {'not shown' if step[1] else 'still shown'}"
         elif step[0] == "type":
             run.type(step[1])
         else:
@@ -58,6 +73,8 @@ def check_editing_keys(run, known_gaps=()):
         problem = play_round(run, steps)
         if problem:
             (gaps if key in known_gaps else failures).append(f"{key}: {problem}")
+        elif key in known_gaps:
+            gaps.append(f"{key}: decodes now, take it out of known_gaps.py")
         run.keyboard.keys("Return")
     wait_fresh_prompt(run)
     return failures, gaps

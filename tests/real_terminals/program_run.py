@@ -8,7 +8,7 @@ import tempfile
 
 from byte_log import ByteLog
 from screen_model import ScreenModel
-from waiting import CheckFailed, wait_until
+from waiting import CheckFailed, StartFailed, wait_until
 
 RUN_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_script.sh")
 
@@ -49,9 +49,13 @@ class ProgramRun:
         self.output = open(os.path.join(self.work, "terminal.log"), "w")
         self.process = subprocess.Popen(argv, env=env, stdout=self.output,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.window = self.weston.window if self.terminal.wayland else self._find_window(title)
-        wait_until(lambda: self.alive() and os.path.exists(self.path("size")),
-                   "the terminal to run the script", 20)
+        try:
+            self.window = (self.weston.window if self.terminal.wayland else
+                           self._find_window(title))
+            wait_until(lambda: self.alive() and os.path.exists(self.path("size")),
+                       "the terminal to run the script", 20)
+        except CheckFailed as failure:
+            raise StartFailed(str(failure)) from None
         if self.terminal.size:
             wait_until(lambda: self._size() == self.terminal.size,
                        f"the terminal to be {self.terminal.size} rows and columns", 10)
@@ -62,13 +66,13 @@ class ProgramRun:
         return self
 
     def _find_window(self, title):
-        try:
-            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                    f"^{title}$"], capture_output=True, text=True, timeout=20,
-                                   env=dict(os.environ, DISPLAY=self.display))
-        except subprocess.TimeoutExpired:
-            raise CheckFailed(f"no window of {self.terminal.name} appeared: {self.terminal_log()}")
-        return found.stdout.split()[0]
+        def found():
+            self.alive()
+            search = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                    capture_output=True, text=True, timeout=20,
+                                    env=dict(os.environ, DISPLAY=self.display))
+            return search.stdout.split()[0] if search.stdout.split() else None
+        return wait_until(found, f"a window of {self.terminal.name}", 20)
 
     def alive(self):
         if self.process.poll() is not None:

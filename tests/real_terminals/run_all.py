@@ -5,7 +5,10 @@ Usage: run_all.py BUILD_DIR [TERMINAL...]
 BUILD_DIR holds bin/renfold and bin/renfold-shared; TERMINAL names limit the run to those."""
 
 import os
+import signal
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -13,10 +16,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from beep_keys import survey_beep_keys  # noqa: E402
 from dialogue_checks import check_break, check_typical_run, protocol_pushed  # noqa: E402
 from editing_keys import wait_fresh_prompt  # noqa: E402
+from key_recorder import KeyRecorder  # noqa: E402
 from known_gaps import KNOWN_GAPS  # noqa: E402
 from program_run import ProgramRun  # noqa: E402
 from terminals import TERMINALS  # noqa: E402
-from waiting import CheckFailed  # noqa: E402
+from waiting import CheckFailed, StartFailed  # noqa: E402
 from xkeys import Keyboard  # noqa: E402
 from xserver import Weston, Xvfb  # noqa: E402
 
@@ -43,14 +47,21 @@ def one_run(report, terminal, program, check, body, context):
                      context.get("weston"))
     notes = []
     try:
-        run.start()
+        try:
+            run.start()
+        except StartFailed as failure:
+            if terminal.required:
+                raise
+            report.add(terminal.name, os.path.basename(program), check, "SKIPPED",
+                       f"{terminal.name} does not start: {failure}")
+            return None
         body(run, notes)
         report.add(terminal.name, os.path.basename(program), check, "ok", "; ".join(notes))
-        return run, True
+        return True
     except (CheckFailed, OSError, RuntimeError) as failure:
         report.add(terminal.name, os.path.basename(program), check, "FAIL",
                    "; ".join(notes + [str(failure)]))
-        return run, False
+        return False
     finally:
         run.close()
 
@@ -64,8 +75,10 @@ def typical(terminal, survey, pushed):
             if terminal.taken:
                 notes.append("kept by the terminal: " + ", ".join(terminal.taken))
             run.keyboard.keys("Return")
-        check_typical_run(run, KNOWN_GAPS.get(terminal.name, ()), notes)
-        pushed.append(protocol_pushed(run))
+        try:
+            check_typical_run(run, KNOWN_GAPS.get(terminal.name, ()), notes)
+        finally:
+            pushed.append(protocol_pushed(run))
     return body
 
 
@@ -80,10 +93,14 @@ def run_terminal(report, terminal, context):
         path = os.path.join(context["build"], "bin", program)
         pushed = []
         name = os.path.basename(program)
-        one_run(report, terminal, path, "typical run, keys", typical(terminal, index == 0, pushed),
-                context)
+        started = one_run(report, terminal, path, "typical run, keys",
+                             typical(terminal, index == 0, pushed), context)
+        if started is None:
+            return  # the terminal did not come up: its other runs are left out too
         one_run(report, terminal, path, "Ctrl-C", breaking(["ctrl+c"]), context)
-        if pushed and pushed[0]:
+        if pushed and pushed[0] and terminal.no_break_key:
+            report.add(terminal.name, name, "Ctrl+Pause", "SKIPPED", terminal.no_break_key)
+        elif pushed and pushed[0]:
             one_run(report, terminal, path, "Ctrl+Pause", breaking(["ctrl+Pause"]), context)
         else:
             report.add(terminal.name, name, "Ctrl+Pause, Num Lock...", "SKIPPED",
@@ -95,7 +112,14 @@ def unavailable(report, terminal, reason):
     report.add(terminal.name, "-", "-", "FAIL" if terminal.required else "SKIPPED", reason)
 
 
+def stop_on_signal(number, _frame):
+    """Ends the run through the finally blocks, which close every window and server started."""
+    sys.exit(f"real terminals: stopped by signal {number}")
+
+
 def main():
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, stop_on_signal)
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     only = sys.argv[2:]
@@ -114,8 +138,10 @@ def main():
                 if weston is None:
                     try:
                         weston = Weston(xvfb.name).start()
+                        KeyRecorder(terminal, xvfb.name, context["keyboard"], weston,
+                                    False).start().close()
                     except (CheckFailed, OSError, RuntimeError) as failure:
-                        unavailable(report, terminal, f"weston does not start: {failure}")
+                        unavailable(report, terminal, f"weston does not take keys: {failure}")
                         continue
                 context["weston"] = weston
             run_terminal(report, terminal, context)

@@ -8,10 +8,11 @@ class Terminal:
     wayland: runs inside the compositor, not as an X client of its own; reads_text: the screen can
     be read back as text (kitty's remote control); size: (rows, columns) the window grows to,
     None when the compositor decides; taken: keys of the editor's table that the terminal keeps for
-    itself (so they are not sent: they would change the window)."""
+    itself (so they are not sent: they would change the window); no_break_key: why the terminal
+    cannot send Ctrl+Pause even with the kitty keyboard protocol."""
 
     def __init__(self, name, binary, argv, required=False, wayland=False, reads_text=False,
-                 env=None, size=(25, 80), taken=()):
+                 env=None, size=(25, 80), taken=(), no_break_key=None):
         self.name = name
         self.binary = binary
         self._argv = argv
@@ -21,6 +22,7 @@ class Terminal:
         self.env = env or {}
         self.size = size
         self.taken = taken
+        self.no_break_key = no_break_key
 
     def installed(self):
         return shutil.which(self.binary) is not None
@@ -61,7 +63,8 @@ TERMINALS = [
     Terminal("xterm", "xterm", _xterm, required=True),
     Terminal("kitty", "kitty", _kitty, required=True, reads_text=True,
              env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
-    Terminal("foot", "foot", _foot, wayland=True, size=None),
+    Terminal("foot", "foot", _foot, wayland=True, size=None,
+             no_break_key="foot reports no press of Ctrl+Pause, only a release of Pause"),
     Terminal("st", "st", _st),
     Terminal("rxvt-unicode", "urxvt", _urxvt),
     # mlterm splits its window on Shift-F1 to Shift-F6 and opens screens on Ctrl-F1 to Ctrl-F4.

@@ -9,6 +9,10 @@ class CheckFailed(Exception):
     pass
 
 
+class StartFailed(CheckFailed):
+    """The terminal emulator itself did not come up."""
+
+
 def wait_until(condition, what, timeout):
     """Polls condition until it returns a true value (which is returned) or timeout passes."""
     deadline = time.monotonic() + timeout

@@ -1,6 +1,7 @@
 """The X server (Xvfb) and the Wayland compositor (weston on X) that the terminals run on."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -26,7 +27,8 @@ class Xvfb:
             raise RuntimeError(f"no free X display among {list(self.numbers)}")
         self.name = f":{number}"
         self.process = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", self.name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(self._answers, f"X display {self.name} answers", 15)
         return self
@@ -50,6 +52,7 @@ class Weston:
         self.runtime_dir = None
         self.socket = None
         self.window = None
+        self.log = None
 
     def start(self):
         self.runtime_dir = tempfile.mkdtemp(prefix="renfold-rt-wayland-")
@@ -83,6 +86,8 @@ class Weston:
         _end(self.process)
         if self.log:
             self.log.close()
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 def _end(process):

@@ -1,9 +1,10 @@
 #pragma once
 
-// Child processes for the tests of the terminal session and the signal handlers: whatever
-// installs handlers or takes a controlling terminal runs in a child, so the test process keeps
-// its own.
+// Child processes for the tests of the terminal session, the signal handlers and the standard
+// descriptors: whatever installs handlers, takes a controlling terminal or changes process-wide
+// state runs in a child, so the test process keeps its own.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,58 +16,84 @@
 
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <string>
 
-#include "console/host/linux/tty_session.h"
+#include "console/host/linux/write_all.h"
 #include "tests/unit/pty_pair.h"
 
 namespace renfold::tests {
 
-// Runs body in a child process; returns the child's wait status.
+// What a child process did: whether it ended in time, its wait status, and the text of the
+// check that failed in it (empty when every check held or when the child ended before its body
+// returned).
+struct ChildResult {
+  bool ended = true;
+  int status = 0;
+  std::string failedCheck;
+};
+
+// In a child's body (a function returning std::string): ends the body with the condition's text
+// and line when the condition does not hold.
+#define CHILD_CHECK(condition)                                                     \
+  do {                                                                             \
+    if (!(condition)) return "line " + std::to_string(__LINE__) + ": " #condition; \
+  } while (false)
+
+// Runs body in a child process and waits for its end, at most for the limit, so that a call that
+// never returns (a spin, a wait for ever) fails the test instead of hanging it: a child still
+// running then is killed and counts as not ended. What body returns (the text of its failed
+// check, or nothing) comes back through a pipe; the child exits with 0 when it is empty, else 1.
 template <typename Body>
-inline int InChild(Body body) {
+ChildResult RunChild(Body body, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return {true, -1, "no pipe for the child's report"};
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(report[0]);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::_exit(body());
+    const std::string failed = body();
+    host::linux_host::WriteAll(report[1], failed);
+    ::_exit(failed.empty() ? 0 : 1);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
+  ::close(report[1]);
+  ChildResult result;
+  // The report ends when the child does (or when a grandchild that kept the pipe does).
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buffer[256];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd readable{report[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      result.ended = false;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.failedCheck.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(report[0]);
+  while (::waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
+  }
+  return result;
 }
 
-// The same with a deadline, so that a call that never returns (a spin, a wait for ever) fails
-// the test instead of hanging it: the wait status, or nothing when the child did not end within
-// the time (it is then killed).
-template <typename Body>
-std::optional<int> InChildWithin(std::chrono::milliseconds limit, Body body) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::_exit(body());
+// The child ended in time, its body returned with every check held and it exited with 0.
+inline testing::AssertionResult Passed(const ChildResult& child) {
+  if (!child.ended) return testing::AssertionFailure() << "the child did not end in time";
+  if (!child.failedCheck.empty()) return testing::AssertionFailure() << child.failedCheck;
+  if (!WIFEXITED(child.status)) {
+    return testing::AssertionFailure() << "the child ended by signal " << WTERMSIG(child.status);
   }
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  pollfd ended{pidfd, POLLIN, 0};
-  int ready = 0;
-  do {
-    ready = ::poll(&ended, 1, static_cast<int>(limit.count()));
-  } while (ready < 0 && errno == EINTR);
-  if (pidfd >= 0) ::close(pidfd);
-  if (ready <= 0) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (WEXITSTATUS(child.status) != 0) {
+    return testing::AssertionFailure() << "the child exited with " << WEXITSTATUS(child.status);
   }
-  if (ready <= 0) return std::nullopt;
-  return status;
-}
-
-// The exit code of a child that exited, -1 for one that ended otherwise or did not end.
-inline int ExitCode(const std::optional<int>& status) {
-  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  return testing::AssertionSuccess();
 }
 
 // In a child: a new session whose controlling terminal is the pseudo-terminal's slave.

@@ -5,14 +5,12 @@
 #include <set>
 #include <string>
 
+#include "tests/unit/bytes.h"
+
 namespace renfold::host {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using tests::Bytes;
 
 TEST(Cp437Table, EveryByteHasItsOwnCharacterAndComesBack) {
   std::set<char32_t> seen;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/unit/child_process.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -105,8 +106,7 @@ TEST(IsConsole, PipesFilesAndOtherDevicesAreNot) {
   }
 }
 
-// Runs the check in a child that has the pseudo-terminal as its controlling terminal; the exit
-// status holds one bit per answer.
+// Runs the checks in a child that has the pseudo-terminal as its controlling terminal.
 TEST(IsConsole, OnlyTheControllingTerminal) {
   const OwnedFd master(::posix_openpt(O_RDWR | O_NOCTTY));
   ASSERT_TRUE(master.Valid());
@@ -118,23 +118,16 @@ TEST(IsConsole, OnlyTheControllingTerminal) {
     const OwnedFd slave(::open(slavePath.c_str(), O_RDWR | O_NOCTTY));
     EXPECT_FALSE(IsControllingTerminal(slave.Get()));
   }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  EXPECT_TRUE(tests::Passed(tests::RunChild([&]() -> std::string {
     ::setsid();
     const int slave = ::open(slavePath.c_str(), O_RDWR);  // becomes the controlling terminal
     ::dup2(slave, 0);
     LinuxDos dos(0, nullptr, {});
-    int bits = 0;
-    if (IsControllingTerminal(slave)) bits |= 1;
-    if (dos.IsConsole(0)) bits |= 2;
-    if (IsControllingTerminal(master.Get())) bits |= 4;
-    ::_exit(bits);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+    CHILD_CHECK(IsControllingTerminal(slave));
+    CHILD_CHECK(dos.IsConsole(0));
+    CHILD_CHECK(!IsControllingTerminal(master.Get()));  // a master is not the terminal
+    return {};
+  })));
 }
 
 // Puts a descriptor in place of a standard one for a scope.

@@ -22,8 +22,9 @@ namespace {
 
 using terminal::TerminalRestoreBytes;
 using tests::Canonical;
-using tests::InChild;
+using tests::Passed;
 using tests::PtyPair;
+using tests::RunChild;
 using tests::TakeAsControllingTerminal;
 using tests::WrittenSoFar;
 
@@ -69,15 +70,16 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
   for (const int signal : EndingSignals()) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    const int status = InChild([&] {
-      if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+    const tests::ChildResult child = RunChild([&]() -> std::string {
+      CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
-      if (!terminal.ready) return 11;
+      CHILD_CHECK(terminal.ready);
       ::raise(signal);
-      return 12;
+      return "the signal did not end the child";
     });
-    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal) << " status " << status;
-    EXPECT_EQ(WTERMSIG(status), signal) << strsignal(signal);
+    ASSERT_EQ(child.failedCheck, "") << strsignal(signal);
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << strsignal(signal) << " status " << child.status;
+    EXPECT_EQ(WTERMSIG(child.status), signal) << strsignal(signal);
     EXPECT_EQ(WrittenSoFar(pty), kGiveBack) << strsignal(signal);
     EXPECT_TRUE(Canonical(pty.slave())) << strsignal(signal);
   }
@@ -89,10 +91,10 @@ TEST(Signals, EndAsBySignalEndsEvenWhileTheSignalIsIgnoredOrBlocked) {
   for (const bool blocked : {false, true}) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    const int status = InChild([&] {
-      if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+    const tests::ChildResult child = RunChild([&]() -> std::string {
+      CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
-      if (!terminal.ready) return 11;
+      CHILD_CHECK(terminal.ready);
       if (blocked) {
         sigset_t set;
         sigemptyset(&set);
@@ -103,33 +105,33 @@ TEST(Signals, EndAsBySignalEndsEvenWhileTheSignalIsIgnoredOrBlocked) {
       }
       EndAsBySignal(SIGHUP);
     });
-    ASSERT_TRUE(WIFSIGNALED(status)) << "blocked " << blocked << " status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    ASSERT_EQ(child.failedCheck, "") << "blocked " << blocked;
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "blocked " << blocked << " status " << child.status;
+    EXPECT_EQ(WTERMSIG(child.status), SIGHUP);
     EXPECT_EQ(WrittenSoFar(pty), kGiveBack);
     EXPECT_TRUE(Canonical(pty.slave()));
   }
 }
 
 TEST(Signals, InterruptIsTheBreakKeyAndWakesTheKeyboard) {
-  const int status = InChild([] {
+  EXPECT_TRUE(Passed(RunChild([]() -> std::string {
     RecordingWatch watch;
     int wake[2];
-    if (::pipe(wake) != 0) return 10;
+    CHILD_CHECK(::pipe(wake) == 0);
     SignalTargets targets;
     targets.watch = &watch;
     targets.wakeFd = wake[1];
-    if (!InstallSignalHandlers(targets)) return 11;
+    CHILD_CHECK(InstallSignalHandlers(targets));
     ::raise(SIGINT);
     ::raise(SIGINT);
-    if (watch.events.load() != 2) return 12;
+    CHILD_CHECK(watch.events.load() == 2);
     const KeyEvent& e = watch.last;
-    if (e.scan != 0x46 || !e.extended || !e.ctrl || e.release || e.alt || e.shift) return 13;
+    CHILD_CHECK(e.scan == 0x46 && e.extended && e.ctrl);
+    CHILD_CHECK(!e.release && !e.alt && !e.shift);
     char woken[4];
-    if (::read(wake[0], woken, sizeof woken) != 2) return 14;
-    return 0;  // the process goes on after the break key
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(::read(wake[0], woken, sizeof woken) == 2);
+    return {};  // the process goes on after the break key
+  })));
 }
 
 // Ends the process with a status of its own on the fault; posts the sent ones when told to.
@@ -149,68 +151,69 @@ class ExitingDivideError final : public DivideErrorHandler {
 };
 
 TEST(Signals, DivideErrorCallsTheHandler) {
-  const int called = InChild([] {
+  const tests::ChildResult called = RunChild([]() -> std::string {
     ExitingDivideError handler(42);
     SignalTargets targets;
     targets.divideError = &handler;
-    if (!InstallSignalHandlers(targets)) return 10;
+    CHILD_CHECK(InstallSignalHandlers(targets));
     ::raise(SIGFPE);
-    return 11;
+    return "the handler came back";
   });
-  ASSERT_TRUE(WIFEXITED(called));
-  EXPECT_EQ(WEXITSTATUS(called), 42);
+  EXPECT_EQ(called.failedCheck, "");
+  ASSERT_TRUE(WIFEXITED(called.status));
+  EXPECT_EQ(WEXITSTATUS(called.status), 42);
 
-  const int unhandled = InChild([] {
-    if (!InstallSignalHandlers({})) return 10;
+  const tests::ChildResult unhandled = RunChild([]() -> std::string {
+    CHILD_CHECK(InstallSignalHandlers({}));
     ::raise(SIGFPE);
-    return 11;
+    return "SIGFPE did not end the child";
   });
-  ASSERT_TRUE(WIFSIGNALED(unhandled));
-  EXPECT_EQ(WTERMSIG(unhandled), SIGFPE);
+  EXPECT_EQ(unhandled.failedCheck, "");
+  ASSERT_TRUE(WIFSIGNALED(unhandled.status));
+  EXPECT_EQ(WTERMSIG(unhandled.status), SIGFPE);
 }
 
 TEST(Signals, SentDivideErrorIsPostedAndTheWaitWoken) {
-  const int status = InChild([] {
+  EXPECT_TRUE(Passed(RunChild([]() -> std::string {
     int wake[2];
-    if (::pipe(wake) != 0) return 10;
+    CHILD_CHECK(::pipe(wake) == 0);
     SignalTargets targets;
     targets.wakeFd = wake[1];
     ExitingDivideError handler(40, true);  // the fault must not be called for a sent signal
     targets.divideError = &handler;
-    if (!InstallSignalHandlers(targets)) return 11;
+    CHILD_CHECK(InstallSignalHandlers(targets));
     ::kill(::getpid(), SIGFPE);
-    if (handler.posted.load() != 1) return 12;
+    CHILD_CHECK(handler.posted.load() == 1);
     char woken = 0;
-    if (::read(wake[0], &woken, 1) != 1) return 13;
-    return 0;  // the program goes on and raises the error at its next step
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(::read(wake[0], &woken, 1) == 1);
+    return {};  // the program goes on and raises the error at its next step
+  })));
 }
 
 TEST(Signals, DispositionsAndTheirRemoval) {
-  const int status = InChild([] {
+  EXPECT_TRUE(Passed(RunChild([]() -> std::string {
     const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1,  SIGTSTP,
                            SIGCONT, SIGPIPE, SIGFPE, SIGRTMIN, SIGRTMAX};
     struct sigaction found[std::size(signals)] = {};
     for (std::size_t i = 0; i < std::size(signals); ++i)
       ::sigaction(signals[i], nullptr, &found[i]);
-    if (!InstallSignalHandlers({})) return 10;
-    if (InstallSignalHandlers({})) return 11;  // once only
+    CHILD_CHECK(InstallSignalHandlers({}));
+    CHILD_CHECK(!InstallSignalHandlers({}));  // once only
     struct sigaction now {};
     ::sigaction(SIGINT, nullptr, &now);
-    if ((now.sa_flags & SA_RESTART) != 0 || now.sa_handler == SIG_DFL) return 12;
+    CHILD_CHECK((now.sa_flags & SA_RESTART) == 0 && now.sa_handler != SIG_DFL);
     ::sigaction(SIGPIPE, nullptr, &now);
-    if (now.sa_handler != SIG_IGN) return 13;
+    CHILD_CHECK(now.sa_handler == SIG_IGN);
     RemoveSignalHandlers();
     for (std::size_t i = 0; i < std::size(signals); ++i) {
       ::sigaction(signals[i], nullptr, &now);
-      if (now.sa_handler != found[i].sa_handler) return 20 + signals[i];
+      if (now.sa_handler != found[i].sa_handler) {
+        return std::string("not put back: ") + strsignal(signals[i]);
+      }
     }
-    return InstallSignalHandlers({}) ? 0 : 14;  // may be installed again after removal
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(InstallSignalHandlers({}));  // may be installed again after removal
+    return {};
+  })));
 }
 
 TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -218,11 +221,11 @@ TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   ASSERT_TRUE(pty.Ok());
   // The session leader starts the program in a process group of its own in the foreground,
   // as a shell does, so that the stop really happens.
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     const int fd = TakeAsControllingTerminal(pty.SlaveName());
-    if (fd < 0) return 10;
+    CHILD_CHECK(fd >= 0);
     int go[2];
-    if (::pipe(go) != 0) return 11;
+    CHILD_CHECK(::pipe(go) == 0);
     const pid_t program = ::fork();
     if (program == 0) {
       ::setpgid(0, 0);
@@ -234,50 +237,48 @@ TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
       ::_exit(Canonical(terminal.tty.fd()) ? 32 : 0);  // raw again after SIGCONT
     }
     ::setpgid(program, program);
-    if (::tcsetpgrp(fd, program) != 0) return 12;
+    CHILD_CHECK(::tcsetpgrp(fd, program) == 0);
     WriteAll(go[1], "g");
     int state = 0;
-    if (::waitpid(program, &state, WUNTRACED) != program) return 13;
-    if (!WIFSTOPPED(state) || WSTOPSIG(state) != SIGTSTP) return 14;
-    if (!Canonical(fd)) return 15;  // given back while stopped
+    CHILD_CHECK(::waitpid(program, &state, WUNTRACED) == program);
+    CHILD_CHECK(WIFSTOPPED(state) && WSTOPSIG(state) == SIGTSTP);
+    CHILD_CHECK(Canonical(fd));  // given back while stopped
     ::kill(program, SIGCONT);
-    if (::waitpid(program, &state, 0) != program || !WIFEXITED(state)) return 16;
-    return WEXITSTATUS(state);
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(::waitpid(program, &state, 0) == program && WIFEXITED(state));
+    // The program's own exit status: 30 no go, 31 no handlers, 32 not raw after SIGCONT.
+    CHILD_CHECK(WEXITSTATUS(state) == 0);
+    return {};
+  })));
   EXPECT_EQ(WrittenSoFar(pty), std::string(kGiveBack) + kResume);
 }
 
 TEST(Signals, StopRefusedToAnOrphanedGroupTakesTheTerminalAgainAtOnce) {
   PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     // A session leader's group is orphaned: the system does not stop it for SIGTSTP.
-    if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+    CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
     HandledTerminal terminal;
-    if (!terminal.ready) return 11;
+    CHILD_CHECK(terminal.ready);
     ::raise(SIGTSTP);
-    return Canonical(terminal.tty.fd()) ? 12 : 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(!Canonical(terminal.tty.fd()));
+    return {};
+  })));
   EXPECT_EQ(WrittenSoFar(pty), std::string(kGiveBack) + kResume);
 }
 
 TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
   PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  const int status = InChild([&] {
-    if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
+    CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
     HandledTerminal terminal;
-    if (!terminal.ready) return 11;
+    CHILD_CHECK(terminal.ready);
     terminal.tty.RestoreMode();  // the program's end
     ::raise(SIGCONT);
-    return Canonical(terminal.tty.fd()) ? 0 : 12;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(Canonical(terminal.tty.fd()));
+    return {};
+  })));
   EXPECT_EQ(WrittenSoFar(pty), "");
 }
 

@@ -1,4 +1,5 @@
-// Closed standard descriptors are filled with /dev/null before the program opens anything.
+// Closed standard descriptors are filled before the program opens anything: with the
+// controlling terminal, or with /dev/null when there is none.
 #include "console/host/linux/standard_descriptors.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "tests/unit/child_process.h"
 
@@ -42,37 +44,64 @@ bool SameFile(int fd, const struct stat& before) {
   return ::fstat(fd, &info) == 0 && info.st_dev == before.st_dev && info.st_ino == before.st_ino;
 }
 
-class StandardDescriptorsTest : public testing::TestWithParam<ClosedCase> {};
-
-// In a child: the open standard descriptors are pipes of their own, the closed ones closed.
-// Afterwards every closed one is /dev/null, the others untouched, and the next descriptor
-// opened is none of the three.
-TEST_P(StandardDescriptorsTest, ClosedOnesAreDevNullAndTheOthersStay) {
-  const auto status = tests::InChildWithin(10s, [] {
-    std::array<struct stat, 3> before{};
-    for (int fd = 0; fd < 3; ++fd) {
-      int ends[2];
-      if (::pipe(ends) != 0 || ::dup2(ends[fd == 0 ? 0 : 1], fd) != fd) return 10;
-      ::close(ends[0]);
-      ::close(ends[1]);
-      if (GetParam().closed[fd]) {
-        ::close(fd);
-      } else if (::fstat(fd, &before[fd]) != 0) {
-        return 11;
-      }
-    }
-    if (!OpenClosedStandardDescriptors()) return 12;
-    for (int fd = 0; fd < 3; ++fd) {
-      if (GetParam().closed[fd] ? !IsDevNull(fd) : !SameFile(fd, before[fd])) return 20 + fd;
-    }
-    const int next = ::open("/dev/null", O_RDONLY);
-    return next > 2 ? 0 : 30;
-  });
-  EXPECT_EQ(tests::ExitCode(status), 0);
+// Opened as /dev/tty: the controlling terminal.
+bool IsTheTerminal(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == ::makedev(5, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Descriptors, StandardDescriptorsTest, testing::ValuesIn(kClosedCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+class StandardDescriptorsTest
+    : public testing::TestWithParam<std::tuple<ClosedCase, bool /* with a terminal */>> {};
+
+// In a child, in a session of its own (with the pseudo-terminal as its controlling terminal, or
+// none): the open standard descriptors are pipes of their own, the closed ones closed.
+// Afterwards every closed one is the terminal (or /dev/null without one), the others untouched,
+// and the next descriptor opened is none of the three.
+TEST_P(StandardDescriptorsTest, ClosedOnesAreTheTerminalOrDevNullAndTheOthersStay) {
+  const auto& [closedCase, withTerminal] = GetParam();
+  tests::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  EXPECT_TRUE(tests::Passed(tests::RunChild(
+      [&]() -> std::string {
+        if (withTerminal) {
+          CHILD_CHECK(tests::TakeAsControllingTerminal(pty.SlaveName()) >= 0);
+        } else {
+          CHILD_CHECK(::setsid() >= 0);
+        }
+        std::array<struct stat, 3> before{};
+        for (int fd = 0; fd < 3; ++fd) {
+          int ends[2];
+          CHILD_CHECK(::pipe(ends) == 0 && ::dup2(ends[fd == 0 ? 0 : 1], fd) == fd);
+          ::close(ends[0]);
+          ::close(ends[1]);
+          if (closedCase.closed[fd]) {
+            ::close(fd);
+          } else {
+            CHILD_CHECK(::fstat(fd, &before[fd]) == 0);
+          }
+        }
+        CHILD_CHECK(OpenClosedStandardDescriptors());
+        for (int fd = 0; fd < 3; ++fd) {
+          if (!closedCase.closed[fd]) {
+            CHILD_CHECK(SameFile(fd, before[fd]));
+          } else if (withTerminal) {
+            CHILD_CHECK(IsTheTerminal(fd));
+          } else {
+            CHILD_CHECK(IsDevNull(fd));
+          }
+        }
+        CHILD_CHECK(::open("/dev/null", O_RDONLY) > 2);
+        return {};
+      },
+      10s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, StandardDescriptorsTest,
+                         testing::Combine(testing::ValuesIn(kClosedCases), testing::Bool()),
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param).name) +
+                                  (std::get<1>(test.param) ? "_WithATerminal" : "_NoTerminal");
+                         });
 
 }  // namespace
 }  // namespace renfold::host::linux_host

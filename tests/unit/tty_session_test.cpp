@@ -14,8 +14,9 @@ namespace renfold::host::linux_host {
 namespace {
 
 using tests::Canonical;
-using tests::InChild;
+using tests::Passed;
 using tests::PtyPair;
+using tests::RunChild;
 using tests::TakeAsControllingTerminal;
 using tests::WrittenSoFar;
 
@@ -156,25 +157,23 @@ TEST(TtySession, HeadlessHasNoModeAndNoSize) {
 TEST(TtySession, OpensTheControllingTerminalOrIsHeadless) {
   PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  const int status = InChild([&] {
-    if (TakeAsControllingTerminal(pty.SlaveName()) < 0) return 10;
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
+    CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
     TtySession tty;
-    if (tty.Headless()) return 11;
-    if (!IsControllingTerminal(tty.fd())) return 12;
-    if ((::fcntl(tty.fd(), F_GETFD) & FD_CLOEXEC) == 0) return 13;
+    CHILD_CHECK(!tty.Headless());
+    CHILD_CHECK(IsControllingTerminal(tty.fd()));
+    CHILD_CHECK((::fcntl(tty.fd(), F_GETFD) & FD_CLOEXEC) != 0);
     WriteAll(tty.fd(), "via /dev/tty");
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return {};
+  })));
   EXPECT_EQ(WrittenSoFar(pty), "via /dev/tty");
 
-  const int noTerminal = InChild([] {
+  EXPECT_TRUE(Passed(RunChild([]() -> std::string {
     ::setsid();  // a new session has no controlling terminal
     TtySession tty;
-    return tty.Headless() ? 0 : 1;
-  });
-  EXPECT_EQ(WEXITSTATUS(noTerminal), 0);
+    CHILD_CHECK(tty.Headless());
+    return {};
+  })));
 }
 
 TEST(IsControllingTerminal, OnlyTheControllingTerminalsDevice) {
@@ -184,17 +183,15 @@ TEST(IsControllingTerminal, OnlyTheControllingTerminalsDevice) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   EXPECT_FALSE(IsControllingTerminal(pipeFds[0]));
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     const int fd = TakeAsControllingTerminal(ours.SlaveName());
-    if (fd < 0) return 10;
-    if (!IsControllingTerminal(fd)) return 11;
-    if (!IsControllingTerminal(ours.slave())) return 12;  // another descriptor, same device
-    if (IsControllingTerminal(other.slave())) return 13;
-    if (IsControllingTerminal(pipeFds[1])) return 14;
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(fd >= 0);
+    CHILD_CHECK(IsControllingTerminal(fd));
+    CHILD_CHECK(IsControllingTerminal(ours.slave()));  // another descriptor, same device
+    CHILD_CHECK(!IsControllingTerminal(other.slave()));
+    CHILD_CHECK(!IsControllingTerminal(pipeFds[1]));
+    return {};
+  })));
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }
@@ -206,20 +203,18 @@ TEST(TtySession, TellsItsOwnTerminalFromOtherDescriptors) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   EXPECT_FALSE(TtySession(-1).IsThisTerminal(ours.slave()));  // headless: nothing is
-  const int status = InChild([&] {
+  EXPECT_TRUE(Passed(RunChild([&]() -> std::string {
     const int fd = TakeAsControllingTerminal(ours.SlaveName());
-    if (fd < 0) return 10;
+    CHILD_CHECK(fd >= 0);
     const TtySession tty;
-    if (!tty.IsThisTerminal(fd)) return 11;
-    if (!tty.IsThisTerminal(ours.slave())) return 12;  // another descriptor, same device
-    if (!tty.IsThisTerminal(tty.fd())) return 13;      // /dev/tty itself
-    if (tty.IsThisTerminal(other.slave())) return 14;
-    if (tty.IsThisTerminal(ours.master())) return 15;
-    if (tty.IsThisTerminal(pipeFds[1])) return 16;
-    return 0;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    CHILD_CHECK(tty.IsThisTerminal(fd));
+    CHILD_CHECK(tty.IsThisTerminal(ours.slave()));  // another descriptor, same device
+    CHILD_CHECK(tty.IsThisTerminal(tty.fd()));      // /dev/tty itself
+    CHILD_CHECK(!tty.IsThisTerminal(other.slave()));
+    CHILD_CHECK(!tty.IsThisTerminal(ours.master()));
+    CHILD_CHECK(!tty.IsThisTerminal(pipeFds[1]));
+    return {};
+  })));
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }

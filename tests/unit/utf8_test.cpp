@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/bytes.h"
+
 namespace renfold::host {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using tests::Bytes;
 
 TEST(Utf8Conversion, AppendUtf8EncodesEveryLength) {
   struct Case {

@@ -107,16 +107,21 @@ class ZeroWriteTest : public testing::TestWithParam<ZeroWriteCase> {};
 TEST_P(ZeroWriteTest, IsAFailureAndEndsAtOnce) {
   Pipe pipe;
   ASSERT_GE(pipe.Write(), 0);
-  const auto status = tests::InChildWithin(10s, [&] {
-    if (::dup2(pipe.Write(), STDOUT_FILENO) != STDOUT_FILENO) return 10;
-    if (!MakeWritesReturnZero(STDOUT_FILENO)) return 11;
-    return GetParam().write(STDOUT_FILENO) ? 0 : 12;
-  });
-  ASSERT_TRUE(status.has_value()) << "still writing: the zero return was taken as progress";
+  const tests::ChildResult child = tests::RunChild(
+      [&]() -> std::string {
+        CHILD_CHECK(::dup2(pipe.Write(), STDOUT_FILENO) == STDOUT_FILENO);
+        CHILD_CHECK(MakeWritesReturnZero(STDOUT_FILENO));
+        CHILD_CHECK(GetParam().write(STDOUT_FILENO));
+        return {};
+      },
+      10s);
+  ASSERT_TRUE(child.ended) << "still writing: the zero return was taken as progress";
   if (GetParam().endingSignal != 0) {
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().endingSignal) << *status;
+    EXPECT_EQ(child.failedCheck, "");
+    EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == GetParam().endingSignal)
+        << child.status;
   } else {
-    EXPECT_EQ(tests::ExitCode(status), 0);
+    EXPECT_TRUE(tests::Passed(child));
   }
 }
 

@@ -1,14 +1,12 @@
 #include "console/host/linux/dos_path.h"
 
+#include "console/host/ascii.h"
+
 namespace renfold::host::linux_host {
 namespace {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool IsUsableName(std::string_view name) {
@@ -29,15 +27,13 @@ std::string DosNameForm(std::string_view name) {
 }
 
 std::string UpperDosName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = Upper(c);
-  return upper;
+  return AsciiUpperCased(name);
 }
 
 std::optional<DosPath> ParseDosPath(std::string_view text) {
   text = text.substr(0, text.find('\0'));
   if (text.size() < 2 || text[1] != ':') return std::nullopt;
-  DosPath path{Upper(text[0]), {}};
+  DosPath path{AsciiUpper(text[0]), {}};
   std::string_view rest = text.substr(2);
   if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
   while (!rest.empty()) {

@@ -15,8 +15,9 @@
 namespace renfold::host::linux_host {
 namespace {
 
-constexpr std::size_t kMaxScanned = 2;             // an old and a new name in a shared folder
-constexpr std::size_t kListingBuffer = 32 * 1024;  // directory entries per read, on the stack
+constexpr std::size_t kMaxScanned = 2;  // an old and a new name in a shared folder
+constexpr std::size_t kListingBuffer =
+    std::size_t{32} * 1024;  // directory entries per read, on the stack
 
 void LookUpExactly(int folder, WantedName& name) {
   std::string exact = Cp437ToUtf8(name.dosName);

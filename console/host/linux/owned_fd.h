@@ -25,8 +25,6 @@ class OwnedFd {
 
   int Get() const noexcept { return fd_; }
   bool Valid() const noexcept { return fd_ >= 0; }
-  // Gives up ownership without closing.
-  int Release() { return std::exchange(fd_, -1); }
   void Reset() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
