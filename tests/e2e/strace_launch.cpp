@@ -52,6 +52,9 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   launch.program = kStrace;
   launch.args = std::move(args);
+  // The sanitizer build's leak check cannot run under ptrace: at the end it would report its own
+  // failure on standard error instead of letting the program end as it does.
+  launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return launch;
 }
 
