@@ -20,6 +20,18 @@ namespace {
 
 constexpr std::string_view kCursorQuery = "\x1b[6n";
 constexpr std::string_view kCursorAnswer = "\x1b[1;1R";
+// The primary device attributes, answered as a VT220-like terminal without the kitty keyboard
+// protocol does (its query, CSI ? u, gets no answer).
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+constexpr std::string_view kAttributesAnswer = "\x1b[?62;22c";
+
+std::size_t Occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 void Redirect(const std::string& path, int flags, int target) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
@@ -110,12 +122,14 @@ bool ChildRun::Pump(int timeoutMs) {
 }
 
 void ChildRun::AnswerQueries() {
-  std::size_t count = 0;
-  for (std::size_t at = output_.find(kCursorQuery); at != std::string::npos;
-       at = output_.find(kCursorQuery, at + 1)) {
-    ++count;
+  for (const std::size_t count = Occurrences(output_, kCursorQuery); queriesSeen_ < count;
+       ++queriesSeen_) {
+    Send(kCursorAnswer);
   }
-  for (; queriesSeen_ < count; ++queriesSeen_) Send(kCursorAnswer);
+  for (const std::size_t count = Occurrences(output_, kAttributesQuery); attributesSeen_ < count;
+       ++attributesSeen_) {
+    Send(kAttributesAnswer);
+  }
 }
 
 bool ChildRun::WaitFor(const std::function<bool(const std::string&)>& done) {

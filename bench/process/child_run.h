@@ -20,7 +20,8 @@ struct Launch {
 };
 
 // One run of a program in a session of its own. With a terminal, its output is collected and
-// cursor position queries are answered (row 1, column 1) as a terminal would.
+// cursor position queries (row 1, column 1) and device attribute queries are answered as a
+// terminal would.
 class ChildRun {
  public:
   using Clock = std::chrono::steady_clock;
@@ -56,6 +57,7 @@ class ChildRun {
   int slave_ = -1;
   std::string output_;
   std::size_t queriesSeen_ = 0;
+  std::size_t attributesSeen_ = 0;
   bool ended_ = false;
 };
 

@@ -220,18 +220,24 @@ bool EndsWithPrompt(const std::string& output) {
   return output.find(kFirstPrompt) != std::string::npos;
 }
 
-// What renfold sends up to its first prompt, less the cursor query.
+// What a program sends up to its first prompt.
 std::string FirstScreen(const std::string& program) {
   ChildRun run(Interactive(program));
   run.WaitFor(EndsWithPrompt);
   run.WaitIdle();
   std::string screen = run.Output();
   run.Terminate();
-  const std::string query = "\x1b[6n";
-  if (screen.compare(0, query.size(), query) == 0) screen.erase(0, query.size());
   return screen;
 }
 
+// The same less the start's queries (the cursor position, and those of the keyboard protocol and
+// the device attributes where they are asked), which the peer does not send.
+std::string WithoutQueries(std::string screen) {
+  for (const std::string_view query : {"\x1b[6n", "\x1b[?u", "\x1b[c"}) {
+    if (screen.compare(0, query.size(), query) == 0) screen.erase(0, query.size());
+  }
+  return screen;
+}
 Contender StartContender(const std::string& name, Launch launch, std::size_t length) {
   return {name, [launch, length](int) {
             ChildRun run(launch);
@@ -243,25 +249,25 @@ Contender StartContender(const std::string& name, Launch launch, std::size_t len
 }
 
 void StartToFirstPrompt() {
-  const std::string screen = FirstScreen(kRenfold);
-  const std::size_t length = screen.size() + 4;
+  const std::size_t length = FirstScreen(kRenfold).size();
+  const std::string screen = WithoutQueries(FirstScreen(kRenfold));
   Launch peer;
   peer.argv = {kPeerScreen, screen};
   peer.terminal = true;
   std::vector<Contender> contenders = {
-      StartContender("minimal static raw mode + query + screen", peer, length),
+      StartContender("minimal static raw mode + query + screen", peer, screen.size() + 4),
       StartContender("renfold", Interactive(kRenfold), length),
       StartContender("renfold-shared", Interactive(kRenfoldShared), length)};
   if (kWithBefore) {
     // What the earlier build sends up to its first prompt may differ in length.
-    const std::size_t before = FirstScreen(kRenfoldBefore).size() + 4;
+    const std::size_t before = FirstScreen(kRenfoldBefore).size();
     contenders.push_back(StartContender("renfold (before)", Interactive(kRenfoldBefore), before));
     contenders.push_back(
         StartContender("renfold-shared (before)", Interactive(kSharedBefore), before));
   }
-  CompareSideBySide(
-      "Start to the first prompt on a terminal (" + std::to_string(length) + " bytes)", contenders,
-      201);
+  CompareSideBySide("Start to the first prompt on a terminal (" + std::to_string(screen.size()) +
+                        " bytes of screen)",
+                    contenders, 201);
 }
 
 // Types each byte alone and waits until the program is idle again; the most bytes any of them
