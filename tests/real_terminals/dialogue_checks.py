@@ -29,6 +29,20 @@ def answer(run, prompt, reply):
     run.keyboard.keys("Return")
 
 
+def wait_hues(run, last, what):
+    """Waits until the window shows the hues last at its bottom: the terminal draws some time
+    after the program has written."""
+    seen = []
+
+    def shown():
+        seen[:] = text_hues(run.display, run.window)
+        return seen[-len(last):] == last
+    try:
+        wait_until(shown, what, 10)
+    except CheckFailed:
+        raise CheckFailed(f"window colours top to bottom {seen}, expected {what}") from None
+
+
 def check_first_screen(run, notes):
     """The banner in light blue over the first prompt in light green, in the window itself."""
     wait_fresh_prompt(run)
@@ -37,9 +51,7 @@ def check_first_screen(run, notes):
         require(any(row.startswith("RENFOLD Directory Renaming Utility") for row in text),
                 f"kitty shows no banner: {text}")
         require(OLD_PROMPT.rstrip() in text, f"kitty shows no prompt: {text}")
-    hues = text_hues(run.display, run.window)
-    require(hues[-2:] == ["blue", "green"], f"window colours top to bottom {hues}, "
-            "expected the banner blue and the prompt green last")
+    wait_hues(run, ["blue", "green"], "the banner blue and the prompt green last")
     notes.append("colours blue, green")
 
 
@@ -55,9 +67,8 @@ def check_typical_run(run, known_gaps, notes):
     answer(run, CONFIRM_PROMPT, "y")
     answer(run, NEW_PROMPT, "c:\\games\\solitaire")
     wait_fresh_prompt(run, FINAL_PROMPT)
-    hues = text_hues(run.display, run.window)
-    require(hues[-4:] == ["green", "yellow", "cyan", "red"],
-            f"window colours top to bottom {hues}, expected green, yellow, cyan, red last")
+    wait_hues(run, ["green", "yellow", "cyan", "red"], "green, yellow, cyan, red last")
+    notes.append("colours green, yellow, cyan, red")
     if run.terminal.reads_text:
         text = run.text()
         require("C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE" in text,
