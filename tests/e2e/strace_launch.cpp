@@ -52,8 +52,8 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   launch.program = kStrace;
   launch.args = std::move(args);
-  // The sanitizer build's leak check cannot run under ptrace: at the end it would report its own
-  // failure on standard error instead of letting the program end as it does.
+  // The sanitizers' leak check cannot work under ptrace: in a sanitizer build it would add a
+  // fatal report of its own to a traced program's end. Other builds ignore the variable.
   launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return launch;
 }
