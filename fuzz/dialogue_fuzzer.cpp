@@ -88,18 +88,31 @@ std::size_t Count(std::string_view haystack, std::string_view needle) {
   return count;
 }
 
-// The last line of the output, "OLD renamed NEW", names the paths that prepare to the names the
-// rename service was given (a path may itself hold " renamed ": any split will do).
-bool SuccessLineNames(std::string_view output, const fakes::FakeDos::RenameCall& call) {
-  if (output.size() < 2 || output.substr(output.size() - 2) != "\r\n") return false;
-  output.remove_suffix(2);
-  const auto lineStart = output.rfind("\r\n");
-  const auto line = lineStart == std::string_view::npos ? output : output.substr(lineStart + 2);
+// The one split of "OLD renamed NEW" whose paths prepare to the names the rename service was
+// given (a path may itself hold " renamed ").
+bool NamesTheRename(std::string_view line, const fakes::FakeDos::RenameCall& call) {
   for (auto at = line.find(text::kRenamed); at != std::string_view::npos;
        at = line.find(text::kRenamed, at + 1)) {
     const auto oldPart = PrepareName(line.substr(0, at));
     const auto newPart = PrepareName(line.substr(at + text::kRenamed.size()));
     if (oldPart == call.oldName && newPart == call.newName) return true;
+  }
+  return false;
+}
+
+// The output ends with the success line "OLD renamed NEW", which names the paths. On a narrow
+// screen the fit rule may have begun " renamed " or the new path on a line of its own, so the
+// line is also looked for in the last two and three lines joined.
+bool SuccessLineNames(std::string_view output, const fakes::FakeDos::RenameCall& call) {
+  if (output.size() < 2 || output.substr(output.size() - 2) != "\r\n") return false;
+  output.remove_suffix(2);
+  std::string line;
+  for (int lines = 1; lines <= 3; ++lines) {
+    const auto lineStart = output.rfind("\r\n");
+    line.insert(0, lineStart == std::string_view::npos ? output : output.substr(lineStart + 2));
+    if (NamesTheRename(line, call)) return true;
+    if (lineStart == std::string_view::npos) return false;
+    output = output.substr(0, lineStart);
   }
   return false;
 }
