@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <string_view>
 
 namespace renfold::e2e {
 namespace {
@@ -21,6 +22,19 @@ std::string InjectOption(const Injection& injection) {
   std::string option = "--inject=" + injection.calls + ":" + injection.action;
   if (!injection.when.empty()) option += ":when=" + injection.when;
   return option;
+}
+
+// The leak checker of a sanitizer build cannot run under ptrace: at exit it would report its own
+// failure instead of leaks. Other builds ignore the variable.
+void KeepLeakCheckerOff(std::vector<std::string>& environment) {
+  constexpr std::string_view kName = "ASAN_OPTIONS=";
+  for (std::string& variable : environment) {
+    if (variable.rfind(kName, 0) == 0) {
+      variable += ":detect_leaks=0";
+      return;
+    }
+  }
+  environment.push_back(std::string(kName) + "detect_leaks=0");
 }
 
 }  // namespace
@@ -52,6 +66,7 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   launch.program = kStrace;
   launch.args = std::move(args);
+  KeepLeakCheckerOff(launch.environment);
   return launch;
 }
 
