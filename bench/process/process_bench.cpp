@@ -270,14 +270,23 @@ void StartToFirstPrompt() {
                     contenders, 201);
 }
 
+// Types the bytes and waits for the program's answer and then for the program to be idle again
+// (a pseudo-terminal hands typed bytes on a moment later, so idle alone could be seen before the
+// program has even woken).
+void TypeAndWait(ChildRun& run, std::string_view keys) {
+  const std::size_t before = run.Output().size();
+  run.Send(keys);
+  run.WaitFor([before](const std::string& out) { return out.size() > before; });
+  run.WaitIdle();
+}
+
 // Types each byte alone and waits until the program is idle again; the most bytes any of them
 // made the program send.
 std::size_t MostBytesPerKey(ChildRun& run, std::string_view keys) {
   std::size_t most = 0;
   for (const char key : keys) {
     const std::size_t before = run.Output().size();
-    run.Send(std::string_view(&key, 1));
-    run.WaitIdle();
+    TypeAndWait(run, std::string_view(&key, 1));
     most = std::max(most, run.Output().size() - before);
   }
   return most;
@@ -317,17 +326,12 @@ void Keystrokes(const std::string& program, const std::string& name) {
   }
   const long base = SessionCalls(program, [](ChildRun&) {});
   const long typing = SessionCalls(program, [&typed](ChildRun& run) {
-    for (const char key : typed) {
-      run.Send(std::string_view(&key, 1));
-      run.WaitIdle();
-    }
+    for (const char key : typed) TypeAndWait(run, std::string_view(&key, 1));
   });
   PrintFigure("system calls per character typed at the end",
               static_cast<double>(typing - base) / static_cast<double>(typed.size()), 3, "calls");
-  const long paste = SessionCalls(program, [](ChildRun& run) {
-    run.Send(std::string(255, 'p'));
-    run.WaitIdle();
-  });
+  const long paste =
+      SessionCalls(program, [](ChildRun& run) { TypeAndWait(run, std::string(255, 'p')); });
   PrintFigure("system calls for a paste of 255 characters", static_cast<double>(paste - base), 6,
               "calls");
   const long idle = SessionCalls(program, [](ChildRun& run) {

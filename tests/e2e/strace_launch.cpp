@@ -5,7 +5,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <string_view>
 
 namespace renfold::e2e {
 namespace {
@@ -22,19 +21,6 @@ std::string InjectOption(const Injection& injection) {
   std::string option = "--inject=" + injection.calls + ":" + injection.action;
   if (!injection.when.empty()) option += ":when=" + injection.when;
   return option;
-}
-
-// The leak checker of a sanitizer build cannot run under ptrace: at exit it would report its own
-// failure instead of leaks. Other builds ignore the variable.
-void KeepLeakCheckerOff(std::vector<std::string>& environment) {
-  constexpr std::string_view kName = "ASAN_OPTIONS=";
-  for (std::string& variable : environment) {
-    if (variable.rfind(kName, 0) == 0) {
-      variable += ":detect_leaks=0";
-      return;
-    }
-  }
-  environment.push_back(std::string(kName) + "detect_leaks=0");
 }
 
 }  // namespace
@@ -66,7 +52,9 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   launch.program = kStrace;
   launch.args = std::move(args);
-  KeepLeakCheckerOff(launch.environment);
+  // The sanitizers' leak check cannot work under ptrace: in a sanitizer build it would add a
+  // fatal report of its own to a traced program's end. Other builds ignore the variable.
+  launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return launch;
 }
 

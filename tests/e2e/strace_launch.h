@@ -32,7 +32,7 @@ bool StraceAvailable();
 // The launch of the same program under strace, which makes the planned calls fail and writes
 // each call it has seen of the sets to the trace file. strace runs as a detached grandchild
 // (-D): the program keeps the pid that the launch's child gets, so its exit status and signals
-// are its own. The sanitizers' leak checker, which cannot work under ptrace, is turned off.
+// are its own.
 Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::path& traceFile);
 
 // Every line of the trace, in order.
