@@ -52,6 +52,9 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   launch.program = kStrace;
   launch.args = std::move(args);
+  // The leak checker of a sanitizer build cannot work under ptrace and would fail the end of a
+  // traced program that returns from main; leaks are looked for in the untraced runs.
+  launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return launch;
 }
 
