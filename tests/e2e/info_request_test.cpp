@@ -154,7 +154,11 @@ TEST_P(InfoRequestTest, AWriteThatTakesNoByteIsAFailure) {
   const std::filesystem::path output = dir_.Path() / "stdout";
   UniqueFd file(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   ASSERT_TRUE(file.Valid());
-  Launch launch = ProgramLaunch(Program(), dir_.Path(), {Request().word}, DefaultEnvironment());
+  // This run ends by returning from main, where the sanitizer build's leak check would run; it
+  // cannot run under strace (ptrace) and would add its own complaint to standard error.
+  std::vector<std::string> environment = DefaultEnvironment();
+  environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  Launch launch = ProgramLaunch(Program(), dir_.Path(), {Request().word}, environment);
   launch.stdoutFd = file.Get();
   PtyTerminal terminal;
   terminal.Start(

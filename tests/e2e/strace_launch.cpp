@@ -52,8 +52,8 @@ Launch UnderStrace(Launch launch, const FaultPlan& plan, const std::filesystem::
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   launch.program = kStrace;
   launch.args = std::move(args);
-  // The leak checker of a sanitizer build cannot work under ptrace and would fail the end of a
-  // traced program that returns from main; leaks are looked for in the untraced runs.
+  // The sanitizers' leak check cannot work under ptrace: in a sanitizer build it would add a
+  // fatal report of its own to a traced program's end. Other builds ignore the variable.
   launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return launch;
 }

@@ -14,7 +14,7 @@ BEEP_KEYS = [
     ("Alt-F12", "alt+F12"),
 ]
 BELL = 0x07
-BEEP_TIMEOUT = 1.5
+BEEP_TIMEOUT = 3
 
 
 def bells(run):

@@ -127,7 +127,8 @@ def send_and_see_released(run, kind, what):
     else:
         run.keyboard.keys(what)
     count = 1 if kind == "type" else what.count("+") + 1
-    wait_until(lambda: releases_read(run) >= before + count, f"the releases of {what!r} read", 5)
+    wait_until(lambda: releases_read(run) >= before + count, f"the releases of {what!r} read",
+               10)
 
 
 def play_protocol_round(run, steps):

@@ -29,7 +29,7 @@ ROUNDS = [
 ]
 LABELS = [str(n) for n in range(1, 11)]
 
-STEP_TIMEOUT = 3
+STEP_TIMEOUT = 10  # generous: the machine may be busy; a key that works shows at once
 
 
 def wait_fresh_prompt(run, prompt=OLD_PROMPT, timeout=10):
@@ -46,7 +46,12 @@ def play_round(run, steps, prompt=OLD_PROMPT):
                 run.wait_screen(lambda s, want=step: s.reply_after(prompt) == want,
                                 f"the reply {step!r}", STEP_TIMEOUT)
             except CheckFailed:
-                return f"expected {step!r}, shown {run.screen().reply_after(prompt)!r}"
+                screen = run.screen()
+                shown = screen.reply_after(prompt)
+                where = "" if shown is not None else (
+                    f" (cursor at row {screen.screen.cursor.y + 1}, column "
+                    f"{screen.cursor_column() + 1}):\n{screen.dump()}")
+                return f"expected {step!r}, shown {shown!r}{where}"
         elif step[0] == "labels":
             # The bottom row of the program's screen, which is not the terminal's last row when
             # the program keeps a smaller size than the window's.

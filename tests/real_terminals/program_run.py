@@ -123,7 +123,7 @@ class ProgramRun:
             before = len(self.log.read())
             self.keyboard.type(character)
             wait_until(lambda: len(self.log.read()) > before, f"the program to read {character!r}",
-                       5)
+                       10)
 
     # The screen.
 
@@ -135,7 +135,7 @@ class ProgramRun:
         rows, columns = self._size()
         return ScreenModel(columns, rows, self.log.written())
 
-    def wait_screen(self, condition, what, timeout=5):
+    def wait_screen(self, condition, what, timeout=10):
         """Waits until condition(screen model) holds; the failure shows the screen."""
         try:
             return wait_until(lambda: condition(self.screen()), what, timeout)

@@ -172,10 +172,14 @@ TEST(KeyEventReport, ProtocolSequencesToPcCodes) {
        "\x1b[57362u",
        {MakeOnly(0x1D, E1, C), MakeOnly(0x45, E1, C), Break(0x1D, E1), Break(0x45, E1)}},
       {"pause repeat", "\x1b[57362;1:2u", {}},
-      {"pause release", "\x1b[57362;1:3u", {}},
+      {"pause release alone is break",
+       "\x1b[57362;1:3u",
+       {MakeOnly(0x46, E0, C), Break(0x46, E0, C)}},
       {"ctrl+pause is break", "\x1b[57362;5u", {MakeOnly(0x46, E0, C), Break(0x46, E0, C)}},
       {"ctrl+alt+pause", "\x1b[57362;7u", {MakeOnly(0x46, E0, C | A), Break(0x46, E0, C | A)}},
-      {"ctrl+pause release", "\x1b[57362;5:3u", {}},
+      {"ctrl+pause press and release",
+       "\x1b[57362;5u\x1b[57362;5:3u",
+       {MakeOnly(0x46, E0, C), Break(0x46, E0, C)}},
       // Print Screen and the keypad asterisk.
       {"prtsc", "\x1b[57361u", {MakeOnly(0x37, E0)}},
       {"prtsc release", "\x1b[57361;1:3u", {Break(0x37, E0)}},
@@ -220,6 +224,31 @@ TEST(KeyEventReport, ProtocolSequencesToPcCodes) {
       {"too many sub-parameters", "\x1b[0;1;97:97:97:97:97:97:97:97u", {}},
       {"keyboard flags answer", "\x1b[?27u", {}},
       {"attributes answer", "\x1b[?62;22c", {}},
+  };
+  CheckTable(cases, true);
+}
+
+TEST(KeyEventReport, PauseReleaseWithoutItsPressIsTheBreakKey) {
+  // X turns Ctrl+Pause into Break, which foot does not report: only the release of Pause comes,
+  // after the modifiers' reports.
+  const std::vector<Case> cases = {
+      {"ctrl+pause, ctrl let go first",
+       "\x1b[57442;1:1u\x1b[57442;5:3u\x1b[57362;1:3u",
+       {MakeOnly(0x1D, None, 0), Break(0x1D, None, C), MakeOnly(0x46, E0, C), Break(0x46, E0, C)}},
+      {"ctrl+pause, pause let go first",
+       "\x1b[57442;1:1u\x1b[57362;5:3u\x1b[57442;5:3u",
+       {MakeOnly(0x1D, None, 0), MakeOnly(0x46, E0, C), Break(0x46, E0, C), Break(0x1D, None, C)}},
+      {"ctrl+alt+pause",
+       "\x1b[57442;1:1u\x1b[57443;5:1u\x1b[57442;7:3u\x1b[57443;3:3u\x1b[57362;1:3u",
+       {MakeOnly(0x1D, None, 0), MakeOnly(0x38, None, C), Break(0x1D, None, C | A),
+        Break(0x38, None, A), MakeOnly(0x46, E0, C | A), Break(0x46, E0, C | A)}},
+      {"pause reported in full is no break",
+       "\x1b[57362;1:1u\x1b[57362;1:3u",
+       {MakeOnly(0x1D, E1, C), MakeOnly(0x45, E1, C), Break(0x1D, E1), Break(0x45, E1)}},
+      {"a key between: ctrl no longer counts",
+       "\x1b[57442;5u\x1b[57442;1:3u\x1b[97;1:3u\x1b[57362;1:3u",
+       {MakeOnly(0x1D, None, C), Break(0x1D), Break(0x1E), MakeOnly(0x46, E0, C),
+        Break(0x46, E0, C)}},
   };
   CheckTable(cases, true);
 }

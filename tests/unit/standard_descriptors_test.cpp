@@ -58,8 +58,8 @@ class StandardDescriptorsTest
 // Afterwards every closed one is the terminal (or /dev/null without one), the others untouched,
 // and the next descriptor opened is none of the three.
 TEST_P(StandardDescriptorsTest, ClosedOnesAreTheTerminalOrDevNullAndTheOthersStay) {
-  // Named copies: Clang 14 does not let a lambda capture structured bindings.
-  const auto closedCase = std::get<0>(GetParam());
+  // Not a structured binding: Clang 14 cannot capture one in the lambda.
+  const ClosedCase& closedCase = std::get<0>(GetParam());
   const bool withTerminal = std::get<1>(GetParam());
   tests::PtyPair pty;
   ASSERT_TRUE(pty.Ok());

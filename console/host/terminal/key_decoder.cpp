@@ -446,7 +446,7 @@ void KeyDecoder::FinishNumberedKey(bool alt) {
     }
   }
   report.text = std::span<const char32_t>(text.data(), length);
-  AppendNumberedKey(events_, params_[0], report);
+  AppendNumberedKey(events_, params_[0], unreportedBreak_.Adjust(params_[0], report));
 }
 
 void KeyDecoder::TakeAnswer(std::uint8_t final) {

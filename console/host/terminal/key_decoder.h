@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/host/pc_key.h"
+#include "console/host/terminal/key_event_report.h"
 #include "console/host/utf8.h"
 #include "console/host/video.h"
 
@@ -105,6 +106,7 @@ class KeyDecoder {
   std::optional<int> keyboardFlags_;
   bool attributesAnswered_ = false;
   bool fullKeyReports_ = false;
+  UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;
 };
 

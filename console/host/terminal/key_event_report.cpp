@@ -1,6 +1,7 @@
 #include "console/host/terminal/key_event_report.h"
 
 #include <optional>
+#include <utility>
 
 #include "console/host/cp437.h"
 
@@ -159,7 +160,44 @@ void AppendPause(std::vector<KeyEvent>& out, const KeyReport& report) {
   out.push_back(Release(numLock));
 }
 
+constexpr int kPauseNumber = 57362;
+
+// The shift-state bit that a modifier key itself stands for; none for other keys.
+std::optional<std::uint8_t> ModifierKeyBit(int number) {
+  switch (number) {
+    case 57441:
+    case 57447:
+      return modifier::kShift;
+    case 57442:
+    case 57448:
+      return modifier::kCtrl;
+    case 57443:
+    case 57449:
+      return modifier::kAlt;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
+
+KeyReport UnreportedBreak::Adjust(int number, KeyReport report) {
+  if (const auto bit = ModifierKeyBit(number)) {
+    const std::uint8_t own = report.action == KeyAction::Release ? 0 : *bit;
+    heldSinceKey_ = static_cast<std::uint8_t>(heldSinceKey_ | report.modifiers | own);
+    return report;
+  }
+  const std::uint8_t held = std::exchange(heldSinceKey_, 0);
+  if (number != kPauseNumber || report.action == KeyAction::Repeat) return report;
+  if (report.action == KeyAction::Press) {
+    pausePressed_ = true;
+    return report;
+  }
+  if (std::exchange(pausePressed_, false)) return report;
+  report.action = KeyAction::Press;
+  report.modifiers = static_cast<std::uint8_t>(report.modifiers | held | modifier::kCtrl);
+  return report;
+}
 
 KeyAction KeyActionOf(int eventType) {
   switch (eventType) {

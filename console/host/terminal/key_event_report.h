@@ -39,4 +39,19 @@ bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& 
 // The events for a PC key named otherwise (the letter and '~' forms of cursor and function keys).
 void AppendPcKey(std::vector<KeyEvent>& out, PcKeyId key, const KeyReport& report);
 
+// The Break key that a terminal did not report. X turns Pause with Ctrl into the Break key, which
+// some terminals (foot) leave out of their reports: only the release of Pause arrives. A release
+// of Pause whose press was never reported is therefore a Ctrl+Pause press, with the modifiers
+// held at the release or since the last key other than Shift, Ctrl and Alt (a terminal may report
+// the modifiers' releases first).
+class UnreportedBreak {
+ public:
+  // The report to decode in place of this one (the same one for every other key).
+  KeyReport Adjust(int number, KeyReport report);
+
+ private:
+  bool pausePressed_ = false;
+  std::uint8_t heldSinceKey_ = 0;
+};
+
 }  // namespace renfold::host::terminal
