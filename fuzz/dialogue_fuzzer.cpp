@@ -88,8 +88,8 @@ std::size_t Count(std::string_view haystack, std::string_view needle) {
   return count;
 }
 
-// The one split of "OLD renamed NEW" whose paths prepare to the names the rename service was
-// given (a path may itself hold " renamed ").
+// "OLD renamed NEW" names the paths that prepare to the names the rename service was given (a
+// path may itself hold " renamed ": any split will do).
 bool NamesTheRename(std::string_view line, const fakes::FakeDos::RenameCall& call) {
   for (auto at = line.find(text::kRenamed); at != std::string_view::npos;
        at = line.find(text::kRenamed, at + 1)) {
@@ -100,19 +100,20 @@ bool NamesTheRename(std::string_view line, const fakes::FakeDos::RenameCall& cal
   return false;
 }
 
-// The output ends with the success line "OLD renamed NEW", which names the paths. On a narrow
-// screen the fit rule may have begun " renamed " or the new path on a line of its own, so the
-// line is also looked for in the last two and three lines joined.
-bool SuccessLineNames(std::string_view output, const fakes::FakeDos::RenameCall& call) {
+// The output ends with the success line. Its three parts are printed by the fit rule, so on a
+// narrow screen a line end may come before the second or the third: the last one, two or three
+// lines, joined, are the line.
+bool EndsWithSuccessLine(std::string_view output, const fakes::FakeDos::RenameCall& call) {
   if (output.size() < 2 || output.substr(output.size() - 2) != "\r\n") return false;
   output.remove_suffix(2);
-  std::string line;
+  std::string joined;
   for (int lines = 1; lines <= 3; ++lines) {
-    const auto lineStart = output.rfind("\r\n");
-    line.insert(0, lineStart == std::string_view::npos ? output : output.substr(lineStart + 2));
-    if (NamesTheRename(line, call)) return true;
-    if (lineStart == std::string_view::npos) return false;
-    output = output.substr(0, lineStart);
+    const auto start = output.rfind("\r\n");
+    const auto last = start == std::string_view::npos ? output : output.substr(start + 2);
+    joined.insert(0, last);
+    if (NamesTheRename(joined, call)) return true;
+    if (start == std::string_view::npos) return false;
+    output = output.substr(0, start);
   }
   return false;
 }
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (renames.size() == failures + 1) {
     RENFOLD_FUZZ_CHECK(run.ended, "the program went on after the rename: " + detail);
     if (stdoutRedirected) {
-      RENFOLD_FUZZ_CHECK(SuccessLineNames(run.dos.output, renames.back()),
+      RENFOLD_FUZZ_CHECK(EndsWithSuccessLine(run.dos.output, renames.back()),
                          "the success line does not name the paths: " + detail);
     }
   }
