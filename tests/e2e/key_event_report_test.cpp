@@ -13,6 +13,7 @@
 #include "dialogue_rows.h"
 #include "program_support.h"
 #include "pty_terminal.h"
+#include "tests/support/reported_typing.h"
 
 namespace renfold::e2e {
 namespace {
@@ -31,42 +32,15 @@ std::size_t CountOf(std::string_view text, std::string_view what) {
   return count;
 }
 
-// Text typed on the US layout as such a terminal reports it: each key pressed with its
-// character as the associated text, then released; Enter for a carriage return.
-std::string Reported(std::string_view text) {
-  constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
-  constexpr std::string_view kUnshifted = "1234567890-=[]\\;',./`";
-  std::string out;
-  for (const char c : text) {
-    if (c == '\r') {
-      out += "\x1b[13u\x1b[13;1:3u";
-      continue;
-    }
-    int key = static_cast<unsigned char>(c);
-    int modifiers = 1;
-    if (c >= 'A' && c <= 'Z') {
-      key = c - 'A' + 'a';
-      modifiers = 2;
-    } else if (const auto at = kShifted.find(c); at != std::string_view::npos) {
-      key = static_cast<unsigned char>(kUnshifted[at]);
-      modifiers = 2;
-    }
-    const std::string press = "\x1b[" + std::to_string(key) + ";" + std::to_string(modifiers);
-    out += press + ";" + std::to_string(static_cast<unsigned char>(c)) + "u";
-    out += press + ":3u";
-  }
-  return out;
-}
-
 void AnswerReported(PtyTerminal& terminal, std::string_view reply) {
-  terminal.SendBytes(Reported(std::string(reply) + "\r"));
+  terminal.SendBytes(tests::ReportedTyping(std::string(reply) + "\r"));
 }
 
 // Presses a key (reported) until the program has ended: keys before the key wait are discarded.
 testing::AssertionResult PressReportedKeyUntilExit(PtyTerminal& terminal) {
   constexpr int kTries = 20;
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    terminal.SendBytes(Reported("x"));
+    terminal.SendBytes(tests::ReportedTyping("x"));
     if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
   }
   return testing::AssertionFailure() << "the program did not end\n" << terminal.Dump();
@@ -135,7 +109,7 @@ class KeyEventReportTest : public testing::TestWithParam<std::tuple<std::string_
   }
 
   void BreakByReportedCtrlC() {
-    terminal_.SendBytes(Reported("C:\\GAMES"));
+    terminal_.SendBytes(tests::ReportedTyping("C:\\GAMES"));
     ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "C:\\GAMES"));
     terminal_.SendBytes(kCtrlC);
     ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));

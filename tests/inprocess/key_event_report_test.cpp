@@ -7,6 +7,7 @@
 
 #include "console/host/terminal/key_decoder.h"
 #include "tests/inprocess/program_run.h"
+#include "tests/support/reported_typing.h"
 
 namespace renfold::testing {
 namespace {
@@ -30,34 +31,6 @@ std::string WithCtrl(std::string_view key) {
   return std::string(kCtrlDown) + std::string(key) + std::string(kCtrlUp);
 }
 
-// Text typed on the US layout as the terminal reports it: each character's key pressed with the
-// character as its text, then released; Enter for a carriage return.
-std::string Typed(std::string_view text) {
-  constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
-  constexpr std::string_view kUnshifted = "1234567890-=[]\\;',./`";
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') {
-      out += "\x1b[13u\x1b[13;1:3u";
-      continue;
-    }
-    int key = static_cast<unsigned char>(c);
-    int modifiers = 1;
-    if (c >= 'A' && c <= 'Z') {
-      key = c - 'A' + 'a';
-      modifiers = 2;
-    } else if (const auto at = kShifted.find(c); at != std::string_view::npos) {
-      key = static_cast<unsigned char>(kUnshifted[at]);
-      modifiers = 2;
-    }
-    const std::string code = std::to_string(key);
-    const std::string mods = std::to_string(modifiers);
-    out += "\x1b[" + code + ";" + mods + ";" + std::to_string(static_cast<unsigned char>(c)) + "u";
-    out += "\x1b[" + code + ";" + mods + ":3u";
-  }
-  return out;
-}
-
 // Adds the events the bytes decode into to the keyboard's script.
 void Report(fakes::FakeKeyboard& keyboard, std::string_view bytes) {
   host::terminal::KeyDecoder decoder;
@@ -68,7 +41,7 @@ void Report(fakes::FakeKeyboard& keyboard, std::string_view bytes) {
 
 TEST(KeyEventReports, TypedReplyTakesTheAssociatedText) {
   ProgramRun run;
-  Report(run.keyboard, Typed("C:\\Games\r"));
+  Report(run.keyboard, tests::ReportedTyping("C:\\Games\r"));
   run.Run();
   EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "C:\\Games"), 0) << run.Screen();
 }
@@ -77,11 +50,11 @@ TEST(KeyEventReports, PauseHoldsAndTheNextKeyResumesWithoutReachingTheReply) {
   const std::string pauses[] = {std::string(kPause), WithCtrl(kCtrlNumLock)};
   for (const std::string& pause : pauses) {
     ProgramRun run;
-    Report(run.keyboard, Typed("ab") + pause);
+    Report(run.keyboard, tests::ReportedTyping("ab") + pause);
     run.keyboard.Idle().Then([&] { EXPECT_TRUE(run.console.Frame().paused.load()); });
-    Report(run.keyboard, Typed("x"));
+    Report(run.keyboard, tests::ReportedTyping("x"));
     run.keyboard.Idle();
-    Report(run.keyboard, Typed("c\r"));
+    Report(run.keyboard, tests::ReportedTyping("c\r"));
     run.Run();
     EXPECT_FALSE(run.ended);
     EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
@@ -91,20 +64,20 @@ TEST(KeyEventReports, PauseHoldsAndTheNextKeyResumesWithoutReachingTheReply) {
 
 TEST(KeyEventReports, ModifierKeysAndLockKeysDoNotResumeAPause) {
   ProgramRun run;
-  Report(run.keyboard, Typed("ab") + std::string(kPause));
+  Report(run.keyboard, tests::ReportedTyping("ab") + std::string(kPause));
   run.keyboard.Idle();
   Report(run.keyboard, std::string(kShiftAlone) + "\x1b[57358;65u\x1b[57358;65:3u");  // Caps Lock
   run.keyboard.Idle().Then([&] { EXPECT_TRUE(run.console.Frame().paused.load()); });
-  Report(run.keyboard, Typed("x"));
+  Report(run.keyboard, tests::ReportedTyping("x"));
   run.keyboard.Idle();
-  Report(run.keyboard, Typed("c\r"));
+  Report(run.keyboard, tests::ReportedTyping("c\r"));
   run.Run();
   EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
 }
 
 TEST(KeyEventReports, CtrlPauseBreaks) {
   ProgramRun run;
-  Report(run.keyboard, Typed("ab") + WithCtrl(kCtrlPause));
+  Report(run.keyboard, tests::ReportedTyping("ab") + WithCtrl(kCtrlPause));
   run.keyboard.Idle();
   Report(run.keyboard, kPressK);
   run.Run();
@@ -116,11 +89,11 @@ TEST(KeyEventReports, CtrlPauseBreaks) {
 
 TEST(KeyEventReports, CtrlPauseWhilePausedResumes) {
   ProgramRun run;
-  Report(run.keyboard, Typed("ab") + std::string(kPause));
+  Report(run.keyboard, tests::ReportedTyping("ab") + std::string(kPause));
   run.keyboard.Idle();
   Report(run.keyboard, WithCtrl(kCtrlPause));
   run.keyboard.Idle().Then([&] { EXPECT_FALSE(run.console.Frame().paused.load()); });
-  Report(run.keyboard, Typed("c\r"));
+  Report(run.keyboard, tests::ReportedTyping("c\r"));
   run.Run();
   EXPECT_FALSE(run.ended);
   EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
@@ -130,7 +103,7 @@ TEST(KeyEventReports, CtrlPrtScTogglesThePrinterCopy) {
   ProgramRun run;
   Report(run.keyboard, WithCtrl(kCtrlPrtSc));
   run.keyboard.Idle().Then([&] { EXPECT_TRUE(run.console.State().printerEcho); });
-  Report(run.keyboard, Typed("c:\\x\r") + WithCtrl(kCtrlPrtSc));
+  Report(run.keyboard, tests::ReportedTyping("c:\\x\r") + WithCtrl(kCtrlPrtSc));
   run.keyboard.Idle();
   run.Run();
   EXPECT_EQ(run.dos.printer.substr(0, 6), "c:\\x\r\n") << run.dos.printer;
@@ -140,7 +113,7 @@ TEST(KeyEventReports, CtrlPrtScTogglesThePrinterCopy) {
 
 TEST(KeyEventReports, CtrlCIsStillCharacterThreeAndShiftAloneDoesNotEndTheKeyWait) {
   ProgramRun run;
-  Report(run.keyboard, Typed("C:\\GAMES") + std::string(kCtrlC));
+  Report(run.keyboard, tests::ReportedTyping("C:\\GAMES") + std::string(kCtrlC));
   run.keyboard.Idle();
   Report(run.keyboard, kShiftAlone);
   run.keyboard.Idle().Then([&] { EXPECT_FALSE(run.ended); });
@@ -155,7 +128,7 @@ TEST(KeyEventReports, CtrlCIsStillCharacterThreeAndShiftAloneDoesNotEndTheKeyWai
 
 TEST(KeyEventReports, BreakFromOutsideAtAPromptHidesTheCursorForTheKeyWait) {
   ProgramRun run;
-  Report(run.keyboard, Typed("ab"));
+  Report(run.keyboard, tests::ReportedTyping("ab"));
   run.keyboard.Idle()
       .Then([&] {
         EXPECT_TRUE(run.video.cursorVisible);  // the prompt waits
@@ -165,7 +138,7 @@ TEST(KeyEventReports, BreakFromOutsideAtAPromptHidesTheCursorForTheKeyWait) {
       })
       .Idle()
       .Then([&] { EXPECT_FALSE(run.video.cursorVisible); });
-  Report(run.keyboard, Typed("k"));
+  Report(run.keyboard, tests::ReportedTyping("k"));
   run.Run();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.dos.plain, "*Break*" + kEndWait);
