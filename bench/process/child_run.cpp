@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -175,9 +176,12 @@ void ChildRun::ReleaseTerminal() {
 bool ChildRun::Reap(bool block) {
   if (pid_ <= 0) return true;
   int status = 0;
-  const pid_t got = ::waitpid(pid_, &status, (block ? 0 : WNOHANG) | WUNTRACED);
+  rusage usage{};
+  const pid_t got = ::wait4(pid_, &status, (block ? 0 : WNOHANG) | WUNTRACED, &usage);
   if (got != pid_) return false;
   ended_ = Clock::now();
+  cpuUs_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   if (WIFSTOPPED(status)) {
     stopped_ = true;
     ::kill(pid_, SIGKILL);
@@ -290,11 +294,12 @@ void ChildRun::Terminate() {
   Finish();
 }
 
-double TimedRunUs(const Launch& launch) {
+RunTimes TimedRun(const Launch& launch) {
   ChildRun run(launch);
   run.Finish();
-  if (run.Stopped()) return -1;
-  return std::chrono::duration<double, std::micro>(run.Ended() - run.Started()).count();
+  if (run.Stopped()) return {-1, run.CpuUs()};
+  return {std::chrono::duration<double, std::micro>(run.Ended() - run.Started()).count(),
+          run.CpuUs()};
 }
 
 namespace {

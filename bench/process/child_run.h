@@ -18,10 +18,10 @@ namespace renfold::bench {
 struct Launch {
   std::vector<std::string> argv;
   std::string cwd = ".";
-  std::string stdinPath;   // empty: the terminal, or /dev/null without one
-  std::string stdoutPath;  // empty: the terminal, or /dev/null without one
-  bool terminal = false;   // a pseudo-terminal of 80x25 as the controlling terminal
-  bool answers = true;     // the terminal answers the cursor position and device queries
+  std::string stdinPath;    // empty: the terminal, or /dev/null without one
+  std::string stdoutPath;   // empty: the terminal, or /dev/null without one
+  bool terminal = false;    // a pseudo-terminal of 80x25 as the controlling terminal
+  bool answers = true;      // the terminal answers the cursor position and device queries
   bool background = false;  // the program's group is not the terminal's foreground group
 };
 
@@ -59,6 +59,8 @@ class ChildRun {
   Clock::time_point Started() const { return started_; }
   Clock::time_point Ended() const { return ended_; }
   bool Stopped() const { return stopped_; }
+  // The processor time (user and system) of the program and the children it waited for.
+  double CpuUs() const { return cpuUs_; }
 
  private:
   bool Pump(int timeoutMs);
@@ -81,11 +83,17 @@ class ChildRun {
   std::size_t attributesSeen_ = 0;
   int status_ = 0;
   bool stopped_ = false;
+  double cpuUs_ = 0;
 };
 
-// The times of one run, in microseconds from the spawn to the end; negative for a run that had
-// to be stopped (a background job that touched the terminal).
-double TimedRunUs(const Launch& launch);
+// The times of one run in microseconds: from the spawn to the end (negative for a run that had to
+// be stopped: a background job that touched the terminal), and its processor time, which a busy
+// machine disturbs less.
+struct RunTimes {
+  double wallUs = 0;
+  double cpuUs = 0;
+};
+RunTimes TimedRun(const Launch& launch);
 
 // Runs the program under strace -f; the number of system calls it made.
 long SystemCalls(const Launch& launch);

@@ -30,23 +30,29 @@ Spread SpreadOf(std::vector<double> values) {
 
 void CompareSideBySide(const std::string& title, const std::vector<Contender>& contenders,
                        int rounds) {
-  std::vector<std::vector<double>> times(contenders.size());
+  std::vector<std::vector<double>> walls(contenders.size());
+  std::vector<std::vector<double>> cpus(contenders.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
       const std::size_t i = (k + static_cast<std::size_t>(round)) % contenders.size();
-      times[i].push_back(contenders[i].run(round));
+      const RunTimes times = contenders[i].run(round);
+      walls[i].push_back(times.wallUs);
+      cpus[i].push_back(times.cpuUs);
     }
   }
-  std::printf("\n%s (%d runs each, side by side; min / median / max, ratio of medians)\n",
-              title.c_str(), rounds);
-  const Spread peer = SpreadOf(times.front());
+  std::printf(
+      "\n%s\n  (%d runs each, side by side; min / median / max in us; ratio of medians to %s)\n",
+      title.c_str(), rounds, contenders.front().name.c_str());
+  const Spread peerWall = SpreadOf(walls.front());
+  const Spread peerCpu = SpreadOf(cpus.front());
   for (std::size_t i = 0; i < contenders.size(); ++i) {
-    const Spread spread = SpreadOf(times[i]);
-    std::printf("  %-40s %9.0f / %9.0f / %9.0f us  %6.2fx %s", contenders[i].name.c_str(),
-                spread.min, spread.median, spread.max,
-                peer.median > 0 ? spread.median / peer.median : 0.0,
-                contenders.front().name.c_str());
-    if (spread.failed > 0) std::printf("  (%zu runs stopped and killed)", spread.failed);
+    const Spread wall = SpreadOf(walls[i]);
+    const Spread cpu = SpreadOf(cpus[i]);
+    std::printf("  %-34s wall %7.0f / %7.0f / %7.0f %5.2fx   cpu %6.0f / %6.0f / %6.0f %5.2fx",
+                contenders[i].name.c_str(), wall.min, wall.median, wall.max,
+                peerWall.median > 0 ? wall.median / peerWall.median : 0.0, cpu.min, cpu.median,
+                cpu.max, peerCpu.median > 0 ? cpu.median / peerCpu.median : 0.0);
+    if (wall.failed > 0) std::printf("  (%zu runs stopped and killed)", wall.failed);
     std::printf("\n");
   }
   std::fflush(stdout);

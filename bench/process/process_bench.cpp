@@ -116,23 +116,24 @@ Launch ScriptedRename(const TempTree& tree, const std::string& program, const Na
 Contender RenfoldContender(const std::string& name, const TempTree& tree,
                            const std::string& program, NamePair pair, const Setting& setting) {
   return {name, [&tree, program, pair, setting](int round) {
-            const double us = TimedRunUs(ScriptedRename(tree, program, pair, round, setting));
+            const RunTimes times = TimedRun(ScriptedRename(tree, program, pair, round, setting));
             // The new name as prepared: upper case.
             const std::string created = Upper(pair.To(round));
-            if (us >= 0 && ::access(tree.Path(HostPath(pair.folder, created)).c_str(), F_OK) != 0) {
+            if (times.wallUs >= 0 &&
+                ::access(tree.Path(HostPath(pair.folder, created)).c_str(), F_OK) != 0) {
               throw std::runtime_error(program + " did not rename to " + created);
             }
-            return us;
+            return times;
           }};
 }
 
 // What renfold writes to the file in a scripted rename of the pair (run there and back).
 std::string TranscriptOf(const TempTree& tree, const NamePair& pair) {
-  TimedRunUs(ScriptedRename(tree, kRenfold, pair, 0, kNoTerminal));
+  TimedRun(ScriptedRename(tree, kRenfold, pair, 0, kNoTerminal));
   std::ifstream in(LogOf(tree, pair), std::ios::binary);
   const std::string transcript((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-  TimedRunUs(ScriptedRename(tree, kRenfold, pair, 1, kNoTerminal));
+  TimedRun(ScriptedRename(tree, kRenfold, pair, 1, kNoTerminal));
   return transcript;
 }
 
@@ -156,25 +157,26 @@ Launch PeerLaunch(const TempTree& tree, const NamePair& pair, int round, const S
 
 Contender PeerContender(const std::string& name, const TempTree& tree, NamePair pair,
                         const Setting& setting, std::string transcript, bool lookup) {
-  return {name, [&tree, pair, setting, transcript, lookup](int round) {
-            const double us = TimedRunUs(PeerLaunch(tree, pair, round, setting, transcript, lookup));
-            if (::access(tree.Path(HostPath(pair.folder, Upper(pair.To(round)))).c_str(), F_OK) !=
-                0) {
-              throw std::runtime_error("the peer did not rename");
-            }
-            return us;
-          }};
+  return {
+      name, [&tree, pair, setting, transcript, lookup](int round) {
+        const RunTimes times = TimedRun(PeerLaunch(tree, pair, round, setting, transcript, lookup));
+        if (::access(tree.Path(HostPath(pair.folder, Upper(pair.To(round)))).c_str(), F_OK) != 0) {
+          throw std::runtime_error("the peer did not rename");
+        }
+        return times;
+      }};
 }
 
 Contender CommandContender(const std::string& name, const TempTree& tree,
-                           std::vector<std::string> command, NamePair pair, const Setting& setting) {
+                           std::vector<std::string> command, NamePair pair,
+                           const Setting& setting) {
   return {name, [&tree, command, pair, setting](int round) {
             Launch launch = InSetting(setting);
             launch.argv = command;
             launch.argv.push_back(HostPath(pair.folder, pair.From(round)));
             launch.argv.push_back(HostPath(pair.folder, pair.To(round)));
             launch.cwd = tree.Root();
-            return TimedRunUs(launch);
+            return TimedRun(launch);
           }};
 }
 
@@ -212,8 +214,8 @@ void ScriptedRenames() {
     if (kWithBefore) {
       contenders.push_back(
           RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, setting));
-      contenders.push_back(RenfoldContender("renfold-shared (before)", tree, kSharedBefore,
-                                            sharedBefore, setting));
+      contenders.push_back(
+          RenfoldContender("renfold-shared (before)", tree, kSharedBefore, sharedBefore, setting));
     }
     CompareSideBySide("Scripted rename, replies from a file, transcript to a file, " + setting.name,
                       contenders, 101);
@@ -286,7 +288,10 @@ void Lookups() {
     TempTree tree;
     const std::string folder = "w" + std::to_string(entries);  // a DOS name: 8 characters at most
     tree.WideFolder(folder, entries);
-    const int rounds = entries >= 1000000 ? 9 : entries >= 100000 ? 21 : entries >= 10000 ? 61 : 101;
+    const int rounds = entries >= 1000000  ? 9
+                       : entries >= 100000 ? 21
+                       : entries >= 10000  ? 61
+                                           : 101;
     CompareSideBySide("Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
                       LookupContenders(tree, folder), rounds);
     PrintLookupCalls(tree, folder);
@@ -329,13 +334,15 @@ std::string WithoutQueries(std::string screen) {
   return screen;
 }
 Contender StartContender(const std::string& name, Launch launch, std::size_t length) {
-  return {name, [launch, length](int) {
-            ChildRun run(launch);
-            run.WaitFor([length](const std::string& out) { return out.size() >= length; });
-            const auto elapsed = ChildRun::Clock::now() - run.Started();
-            run.Terminate();
-            return std::chrono::duration<double, std::micro>(elapsed).count();
-          }};
+  return {
+      name, [launch, length](int) {
+        ChildRun run(launch);
+        run.WaitFor([length](const std::string& out) { return out.size() >= length; });
+        const auto elapsed = ChildRun::Clock::now() - run.Started();
+        run.Terminate();
+        // The processor time is that of the whole run, the wait for the end key included.
+        return RunTimes{std::chrono::duration<double, std::micro>(elapsed).count(), run.CpuUs()};
+      }};
 }
 
 void StartToFirstPrompt() {
