@@ -114,7 +114,8 @@ Launch ScriptedRename(const TempTree& tree, const std::string& program, const Na
 }
 
 Contender RenfoldContender(const std::string& name, const TempTree& tree,
-                           const std::string& program, NamePair pair, const Setting& setting) {
+                           const std::string& program, const NamePair& pair,
+                           const Setting& setting) {
   return {name, [&tree, program, pair, setting](int round) {
             const RunTimes times = TimedRun(ScriptedRename(tree, program, pair, round, setting));
             // The new name as prepared: upper case.
@@ -131,8 +132,7 @@ Contender RenfoldContender(const std::string& name, const TempTree& tree,
 std::string TranscriptOf(const TempTree& tree, const NamePair& pair) {
   TimedRun(ScriptedRename(tree, kRenfold, pair, 0, kNoTerminal));
   std::ifstream in(LogOf(tree, pair), std::ios::binary);
-  const std::string transcript((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+  std::string transcript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TimedRun(ScriptedRename(tree, kRenfold, pair, 1, kNoTerminal));
   return transcript;
 }
@@ -155,8 +155,8 @@ Launch PeerLaunch(const TempTree& tree, const NamePair& pair, int round, const S
   return launch;
 }
 
-Contender PeerContender(const std::string& name, const TempTree& tree, NamePair pair,
-                        const Setting& setting, std::string transcript, bool lookup) {
+Contender PeerContender(const std::string& name, const TempTree& tree, const NamePair& pair,
+                        const Setting& setting, const std::string& transcript, bool lookup) {
   return {
       name, [&tree, pair, setting, transcript, lookup](int round) {
         const RunTimes times = TimedRun(PeerLaunch(tree, pair, round, setting, transcript, lookup));
@@ -168,7 +168,7 @@ Contender PeerContender(const std::string& name, const TempTree& tree, NamePair 
 }
 
 Contender CommandContender(const std::string& name, const TempTree& tree,
-                           std::vector<std::string> command, NamePair pair,
+                           const std::vector<std::string>& command, const NamePair& pair,
                            const Setting& setting) {
   return {name, [&tree, command, pair, setting](int round) {
             Launch launch = InSetting(setting);
@@ -333,7 +333,7 @@ std::string WithoutQueries(std::string screen) {
   }
   return screen;
 }
-Contender StartContender(const std::string& name, Launch launch, std::size_t length) {
+Contender StartContender(const std::string& name, const Launch& launch, std::size_t length) {
   return {
       name, [launch, length](int) {
         ChildRun run(launch);
