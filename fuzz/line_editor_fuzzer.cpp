@@ -96,7 +96,8 @@ class LineEditorRun {
       run_.keyboard.Key(fakes::Press(13, scan::kEnter));
     }
     std::optional<std::string> reply;
-    run_.Do([&] { reply = renfold::console::PromptReader(run_.console).ReadReplyLine(); });
+    run_.Do(
+        [&] { reply = renfold::console::PromptReader(run_.console.Prompting()).ReadReplyLine(); });
     return reply;
   }
 

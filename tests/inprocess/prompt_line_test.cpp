@@ -308,7 +308,7 @@ TEST_F(PromptLineTest, BreakKeyWhileWaitingBreaksWhereTheCursorStands) {
 
 TEST_F(PromptLineTest, OutOfStringSpaceIsReportedAndTheQuestionAskedAgain) {
   int stores = 0;
-  console::PromptReader reader(run.console, [&](std::string_view value) -> std::string {
+  console::PromptReader reader(run.console.Prompting(), [&](std::string_view value) -> std::string {
     if (++stores == 1) throw std::bad_alloc();
     return std::string(value);
   });
