@@ -3,6 +3,7 @@
 #include "console/error_trap.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "console/console_output.h"

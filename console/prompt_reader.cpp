@@ -2,10 +2,15 @@
 #include "console/prompt_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
+#include "console/console_output.h"
 #include "console/error_texts.h"
+#include "console/host/keyboard.h"
+#include "console/program_frame.h"
 #include "console/text_field.h"
 
 namespace renfold::console {

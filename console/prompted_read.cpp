@@ -2,6 +2,8 @@
 // standard input read key by key.
 #include "console/prompted_read.h"
 
+#include <optional>
+
 #include "console/error_texts.h"
 #include "console/host/ascii.h"
 #include "console/prompt_reader.h"
