@@ -5,7 +5,7 @@
 #include "console/error_texts.h"
 #include "tests/inprocess/program_run.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 class ConsoleOutput : public ::testing::Test {
@@ -185,7 +185,7 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
   run.console.InitConsole();
   // The printer copy is switched by Ctrl+PrtSc through the break poll.
   run.console.PollKeyboard();  // installs the keyboard watch
-  run.keyboard.Key(fakes::CtrlKey(host::scan::kPrtScOrPadStar));
+  run.keyboard.Key(test::CtrlKey(host::scan::kPrtScOrPadStar));
   run.keyboard.KeyWaiting();
   run.console.PollKeyboard();
   ASSERT_TRUE(run.console.State().printerEcho);
@@ -200,4 +200,4 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

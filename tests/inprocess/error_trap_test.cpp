@@ -9,7 +9,7 @@
 #include "console/error_texts.h"
 #include "tests/inprocess/program_run.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 using console::TrappedFailure;
@@ -166,4 +166,4 @@ TEST(ErrorLocation, EachPromptOfTheDialogueHasItsOwn) {
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

@@ -10,15 +10,12 @@
 #include "console/prompt_reader.h"
 #include "tests/inprocess/program_run.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 namespace scan = host::scan;
 using console::Console;
 using console::EndReason;
-using fakes::CtrlKey;
-using fakes::Extended;
-using fakes::Press;
 using host::CellPos;
 using host::CursorShape;
 
@@ -64,7 +61,7 @@ class PromptLineTest : public ::testing::Test {
   }
 
   // A moment in which nothing is typed: the read waits, and the cursor is noted.
-  fakes::FakeKeyboard& Wait() {
+  test::FakeKeyboard& Wait() {
     return run.keyboard.Idle().Then([this] {
       seen.push_back({run.video.cursor, run.video.cursorVisible, run.video.cursorShape});
     });
@@ -470,4 +467,4 @@ TEST(RedirectedOutput, PromptAndReplyGoToTheStreamAndTheReplyIsTypedOnTheScreen)
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test
