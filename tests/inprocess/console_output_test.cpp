@@ -77,7 +77,9 @@ TEST_F(ConsoleOutput, ColourAttributes) {
     int fg, bg;
     std::uint8_t attribute;
   };
-  const Case cases[] = {{12, 0, 12}, {28, 1, 156}, {7, 9, 23}, {31, 15, 0xFF}, {0, 8, 0}};
+  // Foregrounds 16 to 31 are 0 to 15 blinking (bit 7); backgrounds 8 to 15 show as 0 to 7.
+  const Case cases[] = {{12, 0, 12}, {28, 1, 156},  {7, 9, 23},   {31, 15, 0xFF},
+                        {0, 8, 0},   {16, 0, 0x80}, {15, 0, 0x0F}};
   int column = 1;
   for (const auto& c : cases) {
     run.console.SetColour(c.fg, c.bg);

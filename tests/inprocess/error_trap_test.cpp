@@ -87,6 +87,15 @@ TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
   EXPECT_TRUE(local.keyboard.ScriptDone());  // the key was taken
 }
 
+TEST(EndKeyWait, KeysTypedBeforeTheFatalReportAreDiscarded) {
+  ProgramRun run;
+  run.console.InitConsole();
+  run.keyboard.Type("early").Idle().Type("k");
+  run.Do([&] { run.console.RaiseError(console::error::kBadFileName); });
+  ASSERT_TRUE(run.ended);
+  EXPECT_TRUE(run.keyboard.ScriptDone());  // the wait ended on the key typed after the report
+}
+
 TEST_F(ErrorTrap, PostedFaultIsReportedAtTheNextBreakPollEvenWithTheTrapArmed) {
   run.console.SetErrorTrap([] {});
   run.console.PostFault(console::error::kDivisionByZero);
