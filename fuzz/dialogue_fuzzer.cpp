@@ -17,7 +17,7 @@ namespace {
 
 namespace host = renfold::host;
 namespace scan = host::scan;
-namespace fakes = renfold::fakes;
+namespace test = renfold::test;
 namespace text = renfold::dialogue::text;
 using renfold::dialogue::PrepareName;
 using renfold::fuzz::Escaped;

@@ -20,7 +20,7 @@ namespace {
 
 namespace host = renfold::host;
 namespace scan = host::scan;
-namespace fakes = renfold::fakes;
+namespace test = renfold::test;
 using renfold::fuzz::Act;
 using renfold::fuzz::ControlAction;
 using renfold::fuzz::Escaped;
