@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "console/error_texts.h"
@@ -12,6 +13,7 @@
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
+#include "console/host/video.h"
 
 namespace renfold::app {
 namespace {

@@ -15,7 +15,7 @@
 #include "program_support.h"
 #include "pty_terminal.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct SignalCase {
@@ -101,4 +101,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalGoneTest, testing::ValuesIn(kPrograms
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -20,7 +20,7 @@
 #include "spawn.h"
 #include "utf8.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) {
@@ -455,4 +455,4 @@ termios PtyTerminal::Modes() const {
   return modes;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -18,7 +18,7 @@
 
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds kDefaultWait{5000};
@@ -202,4 +202,4 @@ class PtyTerminal {
   std::optional<ExitStatus> exit_;
 };
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 UniqueFd MemoryFile(const char* name) {
   UniqueFd fd(memfd_create(name, MFD_CLOEXEC));
@@ -70,4 +70,4 @@ testing::AssertionResult RedirectedRun::WaitForOutputEnding(std::string_view tai
       what);
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

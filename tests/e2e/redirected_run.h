@@ -7,7 +7,7 @@
 #include "pty_terminal.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // A file in memory (no path), closed on exec.
 UniqueFd MemoryFile(const char* name);
@@ -43,4 +43,4 @@ class RedirectedRun {
   PtyTerminal terminal_;
 };
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <system_error>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // NUL-terminated pointer arrays for execve, made before the fork (the child may not allocate).
@@ -180,4 +180,4 @@ SpawnedJob SpawnJobOnTerminal(const Launch& launch, int master, int slave) {
   return job;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -21,12 +21,12 @@ namespace renfold::host::linux_host {
 namespace {
 
 using terminal::TerminalRestoreBytes;
-using tests::Canonical;
-using tests::Passed;
-using tests::PtyPair;
-using tests::RunChild;
-using tests::TakeAsControllingTerminal;
-using tests::WrittenSoFar;
+using test::Canonical;
+using test::Passed;
+using test::PtyPair;
+using test::RunChild;
+using test::TakeAsControllingTerminal;
+using test::WrittenSoFar;
 
 constexpr const char* kGiveBack = "<give back>";
 constexpr const char* kResume = "<resume>";
@@ -70,7 +70,7 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
   for (const int signal : EndingSignals()) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    const tests::ChildResult child = RunChild([&]() -> std::string {
+    const test::ChildResult child = RunChild([&]() -> std::string {
       CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
       CHILD_CHECK(terminal.ready);
@@ -91,7 +91,7 @@ TEST(Signals, EndAsBySignalEndsEvenWhileTheSignalIsIgnoredOrBlocked) {
   for (const bool blocked : {false, true}) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    const tests::ChildResult child = RunChild([&]() -> std::string {
+    const test::ChildResult child = RunChild([&]() -> std::string {
       CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
       CHILD_CHECK(terminal.ready);
@@ -151,7 +151,7 @@ class ExitingDivideError final : public DivideErrorHandler {
 };
 
 TEST(Signals, DivideErrorCallsTheHandler) {
-  const tests::ChildResult called = RunChild([]() -> std::string {
+  const test::ChildResult called = RunChild([]() -> std::string {
     ExitingDivideError handler(42);
     SignalTargets targets;
     targets.divideError = &handler;
@@ -163,7 +163,7 @@ TEST(Signals, DivideErrorCallsTheHandler) {
   ASSERT_TRUE(WIFEXITED(called.status));
   EXPECT_EQ(WEXITSTATUS(called.status), 42);
 
-  const tests::ChildResult unhandled = RunChild([]() -> std::string {
+  const test::ChildResult unhandled = RunChild([]() -> std::string {
     CHILD_CHECK(InstallSignalHandlers({}));
     ::raise(SIGFPE);
     return "SIGFPE did not end the child";

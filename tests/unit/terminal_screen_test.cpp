@@ -11,8 +11,8 @@
 namespace renfold::host::terminal {
 namespace {
 
-using tests::Cup;
-using tests::Sgr;
+using test::Cup;
+using test::Sgr;
 
 const std::string kEsc = "\x1b";
 

@@ -12,8 +12,8 @@
 namespace renfold::host::linux_host {
 namespace {
 
-using tests::Cup;
-using tests::Sgr;
+using test::Cup;
+using test::Sgr;
 
 // ---------------------------------------------------------------------------------------------
 // TerminalVideo on a pseudo-terminal.
@@ -29,7 +29,7 @@ class TerminalVideoTest : public ::testing::Test {
     };
   }
 
-  tests::PtyPair pty{100, 30};
+  test::PtyPair pty{100, 30};
   int queries = 0;
 };
 

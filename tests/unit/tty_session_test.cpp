@@ -13,12 +13,12 @@
 namespace renfold::host::linux_host {
 namespace {
 
-using tests::Canonical;
-using tests::Passed;
-using tests::PtyPair;
-using tests::RunChild;
-using tests::TakeAsControllingTerminal;
-using tests::WrittenSoFar;
+using test::Canonical;
+using test::Passed;
+using test::PtyPair;
+using test::RunChild;
+using test::TakeAsControllingTerminal;
+using test::WrittenSoFar;
 
 // ---------------------------------------------------------------------------------------------
 // TtySession.

@@ -107,7 +107,7 @@ class ZeroWriteTest : public testing::TestWithParam<ZeroWriteCase> {};
 TEST_P(ZeroWriteTest, IsAFailureAndEndsAtOnce) {
   Pipe pipe;
   ASSERT_GE(pipe.Write(), 0);
-  const tests::ChildResult child = tests::RunChild(
+  const test::ChildResult child = test::RunChild(
       [&]() -> std::string {
         CHILD_CHECK(::dup2(pipe.Write(), STDOUT_FILENO) == STDOUT_FILENO);
         CHILD_CHECK(MakeWritesReturnZero(STDOUT_FILENO));
@@ -121,7 +121,7 @@ TEST_P(ZeroWriteTest, IsAFailureAndEndsAtOnce) {
     EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == GetParam().endingSignal)
         << child.status;
   } else {
-    EXPECT_TRUE(tests::Passed(child));
+    EXPECT_TRUE(test::Passed(child));
   }
 }
 

@@ -15,7 +15,8 @@
 namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
-// presses, which pass through the watch into the type-ahead.
+// events (presses, and releases where the terminal reports them), which pass through the watch
+// into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
 // by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
@@ -44,10 +45,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
   void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // Hands a key event from outside the terminal to the watch installed now. Async-signal-safe.
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   // The keys read so far; the terminal is read again only while it may hold unread input (see
   // unread_), so that a key typed alone costs its wait, its read and the answer's write.
-  // Async-signal-safe.
-  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
   PcKey ReadKey() override;
   void WaitForInput() override;
