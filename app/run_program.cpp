@@ -1,6 +1,5 @@
 #include "app/run_program.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -24,8 +23,6 @@ using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;
 using host::linux_host::TerminalVideo;
 using host::linux_host::TtySession;
-
-constexpr std::chrono::milliseconds kCursorAnswerWait{200};
 
 // The divide-error fault goes to the console as the error it stands for.
 class DivideErrorReport final : public DivideErrorHandler {
@@ -55,21 +52,17 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   std::optional<host::CellPos> startCursor;
   TerminalVideo video(tty, [&startCursor] { return startCursor; });
-  // Every end gives the terminal's mode back, also the ends that never used the screen.
-  LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
+  // Every end gives the terminal's modes back, also the ends that never used the screen.
+  LinuxDos dos(argc, argv, [&tty] { tty.Modes().End(); });
   dos.UseTerminal(&tty);
   console::Console console(video, keyboard, dos);
   DivideErrorReport divideError(console);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers({&tty, &video.RestoreBytes(), &keyboard, keyboard.WakeFd(), &divideError});
+  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &divideError});
   // Asked once the handlers are in place, so that every way out takes back what the answers
-  // switch on.
-  const TerminalKeyboard::Answers answers = keyboard.AskTerminal(kCursorAnswerWait);
-  startCursor = answers.cursor;
-  if (answers.keyEventReports) {
-    tty.PushKeyEventReports();
-    keyboard.ExpectFullKeyReports();
-  }
+  // switch on (the keyboard takes the full key reports among the terminal's modes).
+  keyboard.TakeFullKeyReportsIn(&tty.Modes());
+  startCursor = keyboard.AskTerminal().cursor;
   console.StartProgram(runDialogue);
 }
 

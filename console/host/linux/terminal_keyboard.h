@@ -9,6 +9,7 @@
 #include "console/host/keyboard.h"
 #include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
@@ -27,6 +28,10 @@ namespace renfold::host::linux_host {
 // that they reach the console exactly while the console's watch is installed.
 class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
+  // How long the start waits for the terminal's answers, and the end for the terminal to take
+  // back the key event reports.
+  static constexpr std::chrono::milliseconds kAnswerWait{200};
+
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
   RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
@@ -63,7 +68,15 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // arrives or the time is up: every terminal answers the attributes, only one that reports key
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
   // type-ahead.
-  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout);
+  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait);
+
+  // When the terminal answers the keyboard-flags query, at the start or later, the keyboard asks
+  // it to report key events in full (the kitty keyboard protocol, flags 1|2|8|16: escape codes
+  // for every key, with event types and the associated text), as a mode taken in `modes`. At
+  // the end, once the flags are popped, the keyboard drops the key reports that the terminal
+  // sent before it took the pop (they would reach the shell as text), up to the answer to a
+  // device-attributes query asked after the pop, waiting at most kAnswerWait.
+  void TakeFullKeyReportsIn(TerminalModes* modes) { modes_ = modes; }
 
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
@@ -89,6 +102,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   int EscapeWaitMs() const;
   void DrainWakePipe();
   void EndInput();
+  void NoteKeyboardFlags();
+  void DropReportsBeforePopTaken();
 
   int tty_;
   bool ended_;
@@ -101,6 +116,9 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
+  TerminalModes* modes_ = nullptr;
+  bool fullReportsOffered_ = false;  // the terminal answered the keyboard-flags query
+  bool fullReportsTaken_ = false;
   std::deque<PcKey> typeAhead_;
   std::function<void()> hangUp_;
   std::size_t lineModeBytes_ = 0;
