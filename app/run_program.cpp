@@ -44,6 +44,7 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // Nowhere to report it: without /dev/null the program would read or write the wrong files.
   if (!OpenClosedStandardDescriptors()) std::_Exit(1);
   TtySession tty;
+  tty.LetGoInBackgroundWhenRedirected();
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
   keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());

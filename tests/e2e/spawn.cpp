@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -50,6 +51,12 @@ struct ExecPlan {
   if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) _exit(126);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
+  }
+  for (const int signalNumber : launch.ignoredSignals) signal(signalNumber, SIG_IGN);
+  if (launch.openFileLimit > 0) {
+    const auto limit = static_cast<rlim_t>(launch.openFileLimit);
+    const rlimit files{limit, limit};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
   }
   sigset_t blocked;
   sigemptyset(&blocked);
@@ -103,7 +110,8 @@ void WriteInt(int fd, int value) {
   }
   close(go[0]);
   setpgid(job, job);
-  tcsetpgrp(STDIN_FILENO, job);  // the leader is still in the foreground: no SIGTTOU
+  // The leader is still in the foreground: no SIGTTOU. A background job leaves it there.
+  if (!plan.launch.background) tcsetpgrp(STDIN_FILENO, job);
   close(go[1]);
   WriteInt(statusFd, job);
   for (;;) {

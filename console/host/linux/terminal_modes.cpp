@@ -27,13 +27,16 @@ void SetTermios(int tty, const termios& mode) noexcept {
 #endif
 }
 
-// Holds off every signal for its lifetime.
+// Holds off every signal for its lifetime but the terminal's own stop signals: with SIGTTOU
+// blocked, a process in the background would change the terminal instead of stopping.
 class SignalsHeld {
  public:
   SignalsHeld() noexcept {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    sigset_t held;
+    sigfillset(&held);
+    sigdelset(&held, SIGTTOU);
+    sigdelset(&held, SIGTTIN);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;

@@ -72,6 +72,11 @@ class TerminalModes {
   RENFOLD_CONSOLE_API void GiveBack() noexcept;
   // The same at a normal end of the program: each entry's settle action runs after its undo.
   RENFOLD_CONSOLE_API void End();
+  // Gives back every mode for good and forgets the terminal (before the handlers are installed).
+  void LetGoOfTerminal() noexcept {
+    GiveBack();
+    tty_ = -1;
+  }
 
  private:
   enum class Kind : unsigned char { Bytes, Ioctl, Termios };

@@ -65,6 +65,19 @@ bool TtySession::EnterRawMode() {
   return modes_.TakeTermios(raw, saved).has_value();
 }
 
+bool TtySession::StandardHandlesRedirected() const {
+  return !IsThisTerminal(STDIN_FILENO) && !IsThisTerminal(STDOUT_FILENO);
+}
+
+// Asking for the foreground process group is allowed from the background: it neither stops nor
+// changes anything.
+void TtySession::LetGoInBackgroundWhenRedirected() {
+  if (Headless() || !StandardHandlesRedirected()) return;
+  if (::tcgetpgrp(fd()) == ::getpgrp()) return;
+  modes_.LetGoOfTerminal();
+  fd_ = OwnedFd();
+}
+
 std::optional<ScreenSize> TtySession::Size() const {
   winsize size{};
   if (Headless() || ::ioctl(fd(), TIOCGWINSZ, &size) != 0) return std::nullopt;

@@ -15,7 +15,7 @@ namespace renfold::host::linux_host {
 
 // The controlling terminal, opened as /dev/tty: an open file description of our own, so flags
 // set on it never reach the shell's descriptors. Headless (fd() is -1) when the process has no
-// controlling terminal.
+// controlling terminal, or when it lets go of the terminal.
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
@@ -38,6 +38,14 @@ class TtySession {
 
   // What the program has changed on this terminal, given back at every end (see TerminalModes).
   TerminalModes& Modes() noexcept { return modes_; }
+
+  // A run whose standard input and output both go elsewhere, started outside the terminal's
+  // foreground process group (a background job), leaves the terminal alone: the session lets go
+  // of it and is headless from then on, so that nothing stops for SIGTTOU or SIGTTIN. Before any
+  // mode is taken.
+  RENFOLD_CONSOLE_API void LetGoInBackgroundWhenRedirected();
+  // Both standard input and output are other than this terminal. True when headless.
+  RENFOLD_CONSOLE_API bool StandardHandlesRedirected() const;
 
   // How many bytes were waiting to be read when raw mode began: typed before it, they went
   // through the terminal driver's line editing (Enter became a line feed).
