@@ -51,8 +51,13 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // No key can come from a terminal that is gone: the end is that of a hang-up, even when
   // SIGHUP is ignored or blocked.
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
+  // A run whose standard input and output both go elsewhere draws nothing on the terminal and
+  // waits for no answer: it asks only what the keyboard watch needs.
+  const bool redirected = tty.StandardHandlesRedirected();
   std::optional<host::CellPos> startCursor;
-  TerminalVideo video(tty, [&startCursor] { return startCursor; });
+  TerminalVideo video(
+      tty, [&startCursor] { return startCursor; },
+      redirected ? TerminalVideo::Drawing::Nowhere : TerminalVideo::Drawing::OnTerminal);
   // Every end gives the terminal's modes back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.Modes().End(); });
   dos.UseTerminal(&tty);
@@ -63,7 +68,11 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // Asked once the handlers are in place, so that every way out takes back what the answers
   // switch on (the keyboard takes the full key reports among the terminal's modes).
   keyboard.TakeFullKeyReportsIn(&tty.Modes());
-  startCursor = keyboard.AskTerminal().cursor;
+  if (redirected) {
+    keyboard.AskKeyboardFlags();
+  } else {
+    startCursor = keyboard.AskTerminal().cursor;
+  }
   console.StartProgram(runDialogue);
 }
 

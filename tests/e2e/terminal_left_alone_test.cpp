@@ -80,6 +80,20 @@ TEST_P(TerminalLeftAloneTest, AnInteractiveRunInTheBackgroundStopsForTheTerminal
   EXPECT_TRUE(ModesAsBefore(terminal));
 }
 
+// In the foreground too, a run with both handles redirected draws nothing on the terminal and
+// waits for no answer: it asks only for the keyboard flags, which it takes whenever they come.
+TEST_P(TerminalLeftAloneTest, ARedirectedRunAsksOnlyForTheKeyboardFlags) {
+  RedirectedRun::Options options = Options();
+  options.answersQueries = false;
+  RedirectedRun run(std::move(options));
+  PtyTerminal& terminal = run.Terminal();
+  ASSERT_TRUE(terminal.WaitForExit());
+  EXPECT_EQ(terminal.Exit(), ExitStatus::Code(0));
+  EXPECT_TRUE(OutputMatchesPattern(run.Output(), transcript::WholeRun()));
+  EXPECT_EQ(terminal.Received(), "\x1b[?u");
+  EXPECT_TRUE(ModesAsBefore(terminal));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalLeftAloneTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 

@@ -186,6 +186,34 @@ TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateRep
   EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
 }
 
+TEST(TerminalKeyboard, AsksForTheFlagsAloneAndTakesTheLateAnswer) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskKeyboardFlags();
+  EXPECT_EQ(pty.Written(), "\x1b[?u");  // asked, not waited for
+  EXPECT_EQ(TakeAll(keyboard), Keys(""));
+  pty.Type("x\x1b[?0u");  // the answer comes later, after a key
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+  EXPECT_EQ(pty.Written(), "\x1b[>27u");
+}
+
+TEST(TerminalKeyboard, AnAnswerStillUnreadAtTheEndIsNotLeftForTheShell) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskKeyboardFlags();
+  EXPECT_EQ(pty.Written(), "\x1b[?u");
+  pty.Type("\x1b[?0u");
+  modes.End();
+  EXPECT_EQ(pty.Written(), "");  // too late for the key reports
+  pty.Type("z");
+  EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
+}
+
 TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
   Pty pty;
   TerminalKeyboard keyboard(pty.Slave());

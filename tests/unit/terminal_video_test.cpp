@@ -35,29 +35,29 @@ class TerminalVideoTest : public ::testing::Test {
 
 TEST_F(TerminalVideoTest, StartSizeIsTheTerminalsAndHeadlessIsEightyByTwentyFive) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo video(tty, Query(std::nullopt), {});
+  TerminalVideo video(tty, Query(std::nullopt), terminal::TerminalTraits{});
   EXPECT_EQ(video.StartSize(), (ScreenSize{100, 30}));
   EXPECT_EQ(video.Cells().Size(), (ScreenSize{100, 30}));
 
   TtySession headless(-1);
-  TerminalVideo none(headless, Query(std::nullopt), {});
+  TerminalVideo none(headless, Query(std::nullopt), terminal::TerminalTraits{});
   EXPECT_EQ(none.StartSize(), (ScreenSize{80, 25}));
 }
 
 TEST_F(TerminalVideoTest, StartCursorAsksOnceAndTakesNoAnswerAsTheBottomRow) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo silent(tty, Query(std::nullopt), {});
+  TerminalVideo silent(tty, Query(std::nullopt), terminal::TerminalTraits{});
   EXPECT_EQ(queries, 0);  // not asked before it is wanted
   EXPECT_EQ(silent.StartCursor(), (CellPos{30, 1}));
   EXPECT_EQ(silent.StartCursor(), (CellPos{30, 1}));
   EXPECT_EQ(queries, 1);
 
-  TerminalVideo answered(tty, Query(CellPos{7, 9}), {});
+  TerminalVideo answered(tty, Query(CellPos{7, 9}), terminal::TerminalTraits{});
   EXPECT_EQ(answered.StartCursor(), (CellPos{7, 9}));
   EXPECT_EQ(queries, 2);
 
   TtySession headless(-1);
-  TerminalVideo none(headless, Query(CellPos{7, 9}), {});
+  TerminalVideo none(headless, Query(CellPos{7, 9}), terminal::TerminalTraits{});
   EXPECT_EQ(none.StartCursor(), (CellPos{25, 1}));
   EXPECT_EQ(queries, 2);
 }
@@ -83,7 +83,7 @@ TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndKeepsTheScreenModesCurrent)
 TEST_F(TerminalVideoTest, RestoreGivesBackEveryModeForGood) {
   TtySession tty(::dup(pty.slave()));
   ASSERT_TRUE(tty.EnterRawMode());
-  TerminalVideo video(tty, Query(std::nullopt), {});
+  TerminalVideo video(tty, Query(std::nullopt), terminal::TerminalTraits{});
   video.WriteCells({1, 1}, "x", 7);
   video.Flush();
   EXPECT_FALSE(pty.SlaveMode().c_lflag & ICANON);
@@ -97,7 +97,7 @@ TEST_F(TerminalVideoTest, RestoreGivesBackEveryModeForGood) {
 
 TEST_F(TerminalVideoTest, HeadlessKeepsTheCellCopy) {
   TtySession headless(-1);
-  TerminalVideo video(headless, Query(std::nullopt), {});
+  TerminalVideo video(headless, Query(std::nullopt), terminal::TerminalTraits{});
   video.WriteCells({4, 2}, "abc", 0x1E);
   video.Flush();
   video.Restore();

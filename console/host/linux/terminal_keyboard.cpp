@@ -18,6 +18,7 @@ namespace {
 
 // Cursor position, keyboard flags, primary device attributes: answered in this order.
 constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
+constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 // Flags 1|2|8|16 of the kitty keyboard protocol: disambiguated escape codes, event types (press,
 // repeat, release), every key as an escape code (the modifier keys too), the associated text.
@@ -112,6 +113,23 @@ TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::millisecond
   decoder_.CancelCursorReport();
   answers.keyEventReports = fullReportsOffered_;
   return answers;
+}
+
+void TerminalKeyboard::AskKeyboardFlags() {
+  if (ended_ || modes_ == nullptr) return;
+  // The question outstanding is a mode of its own: its settle at the end reads the answer.
+  if (!modes_->TakeBytes({}, {}, [this] { DropUnreadFlagsAnswer(); })) return;
+  WriteAll(tty_, kKeyboardFlagsQuery);
+}
+
+void TerminalKeyboard::DropUnreadFlagsAnswer() {
+  if (fullReportsOffered_ || ended_) return;
+  for (;;) {
+    pollfd tty{tty_, POLLIN, 0};
+    if (::poll(&tty, 1, 0) <= 0 || (tty.revents & POLLIN) == 0) break;
+    std::array<char, 256> buffer{};
+    if (::read(tty_, buffer.data(), buffer.size()) <= 0) break;
+  }
 }
 
 void TerminalKeyboard::NoteKeyboardFlags() {

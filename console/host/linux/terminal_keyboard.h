@@ -69,6 +69,11 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
   // type-ahead.
   RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait);
+  // Asks only for the keyboard flags and does not wait: the answer is taken whenever the
+  // terminal is read (for a run that draws nothing on the terminal). An answer still unread at
+  // the end is read then, with whatever else is waiting, so that it does not reach the shell as
+  // typing. Needs TakeFullKeyReportsIn first.
+  RENFOLD_CONSOLE_API void AskKeyboardFlags();
 
   // When the terminal answers the keyboard-flags query, at the start or later, the keyboard asks
   // it to report key events in full (the kitty keyboard protocol, flags 1|2|8|16: escape codes
@@ -104,6 +109,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void EndInput();
   void NoteKeyboardFlags();
   void DropReportsBeforePopTaken();
+  void DropUnreadFlagsAnswer();
 
   int tty_;
   bool ended_;

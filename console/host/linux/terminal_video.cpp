@@ -21,8 +21,8 @@ ScreenSize SizeAtStart(const TtySession& tty) {
   return tty.Size().value_or(ScreenSize{80, 25});
 }
 
-terminal::ByteSink TerminalSink(const TtySession& tty) {
-  if (tty.Headless()) return {};
+terminal::ByteSink TerminalSink(const TtySession& tty, TerminalVideo::Drawing drawing) {
+  if (tty.Headless() || drawing == TerminalVideo::Drawing::Nowhere) return {};
   const int fd = tty.fd();
   // A write error (a hung-up terminal) loses the output; the program goes on to its end.
   return [fd](std::string_view bytes) { WriteAll(fd, bytes); };
@@ -30,15 +30,15 @@ terminal::ByteSink TerminalSink(const TtySession& tty) {
 
 }  // namespace
 
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor)
-    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment()) {}
+TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor, Drawing drawing)
+    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment(), drawing) {}
 
 TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
-                             terminal::TerminalTraits traits)
+                             terminal::TerminalTraits traits, Drawing drawing)
     : tty_(tty),
       askCursor_(std::move(askCursor)),
       startSize_(SizeAtStart(tty)),
-      screen_(startSize_, traits, TerminalSink(tty)) {}
+      screen_(startSize_, traits, TerminalSink(tty, drawing)) {}
 
 TerminalVideo::~TerminalVideo() = default;
 

@@ -22,9 +22,15 @@ using CursorQuery = std::function<std::optional<CellPos>()>;
 // taken on the terminal, for the signal handlers. Headless sessions keep only the cell copy.
 class TerminalVideo final : public Video {
  public:
+  // Nowhere: the screen is kept as its cell copy only, nothing is sent (a run whose standard
+  // input and output both go elsewhere shows nothing on the terminal).
+  enum class Drawing : bool { OnTerminal, Nowhere };
+
   // Colours and characters as the environment announces them (COLORTERM, the locale).
-  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor);
-  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits);
+  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor,
+                                    Drawing drawing = Drawing::OnTerminal);
+  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits,
+                Drawing drawing = Drawing::OnTerminal);
   // Out of line, so that a program using the shared library needs no vtable from it.
   RENFOLD_CONSOLE_API ~TerminalVideo() override;
 
