@@ -214,6 +214,38 @@ TEST(TerminalKeyboard, AnAnswerStillUnreadAtTheEndIsNotLeftForTheShell) {
   EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
 }
 
+class CountingWatch final : public KeyWatch {
+ public:
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override {
+    ++events;
+    lastScan = event.scan;
+    return WatchVerdict::Swallow;
+  }
+  int events = 0;
+  std::uint8_t lastScan = 0;
+};
+
+TEST(TerminalKeyboard, ABreakPressBeforeAnyWatchGoesToTheFirstWatch) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  KeyEvent breakPress;
+  breakPress.scan = scan::kScrollLockOrBreak;
+  breakPress.extended = true;
+  breakPress.ctrl = true;
+  KeyEvent other;
+  other.scan = 0x1E;
+  EXPECT_EQ(keyboard.Inspect(other), WatchVerdict::PassOn);
+  EXPECT_EQ(keyboard.Inspect(breakPress), WatchVerdict::Swallow);
+  EXPECT_EQ(keyboard.Inspect(breakPress), WatchVerdict::Swallow);  // one is kept
+  CountingWatch watch;
+  keyboard.SetWatch(&watch);
+  EXPECT_EQ(watch.events, 1);
+  EXPECT_EQ(watch.lastScan, scan::kScrollLockOrBreak);
+  keyboard.SetWatch(nullptr);
+  keyboard.SetWatch(&watch);
+  EXPECT_EQ(watch.events, 1);  // handed over once
+}
+
 TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
   Pty pty;
   TerminalKeyboard keyboard(pty.Slave());

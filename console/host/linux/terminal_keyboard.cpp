@@ -25,6 +25,10 @@ constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kPushKeyEventReports = "\x1b[>27u";
 constexpr std::string_view kPopKeyEventReports = "\x1b[<u";
 
+bool IsBreakPress(const KeyEvent& event) {
+  return event.scan == scan::kScrollLockOrBreak && event.extended && event.ctrl && !event.release;
+}
+
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
   return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 60'000));
@@ -224,9 +228,23 @@ void TerminalKeyboard::ResolveEscapeWhenDue() {
   }
 }
 
+void TerminalKeyboard::SetWatch(KeyWatch* watch) {
+  watch_.store(watch);
+  if (watch != nullptr && heldBreak_.exchange(false)) watch->Inspect(heldBreakEvent_);
+}
+
 WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
-  KeyWatch* watch = watch_.load();
-  return watch != nullptr ? watch->Inspect(event) : WatchVerdict::PassOn;
+  if (KeyWatch* watch = watch_.load()) return watch->Inspect(event);
+  if (!IsBreakPress(event)) return WatchVerdict::PassOn;
+  if (!heldBreak_.load()) {
+    heldBreakEvent_ = event;
+    heldBreak_.store(true);
+  }
+  // A watch installed meanwhile may have looked for a held press too early.
+  if (KeyWatch* watch = watch_.load(); watch != nullptr && heldBreak_.exchange(false)) {
+    watch->Inspect(heldBreakEvent_);
+  }
+  return WatchVerdict::Swallow;
 }
 
 void TerminalKeyboard::PassEventsOn() {

@@ -25,7 +25,8 @@ namespace renfold::host::linux_host {
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
 // break key that SIGINT stands for): it hands them to the watch installed at that moment, so
-// that they reach the console exactly while the console's watch is installed.
+// that they reach the console exactly while the console's watch is installed. A break key press
+// that comes while no watch is installed (the start) is kept and handed to the next watch.
 class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
   // How long the start waits for the terminal's answers, and the end for the terminal to take
@@ -48,7 +49,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // program, since no key can come any more.
   void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
-  void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // A break key press kept from before goes to the new watch at once.
+  void SetWatch(KeyWatch* watch) override;
   // The keys read so far; the terminal is read again only while it may hold unread input (see
   // unread_), so that a key typed alone costs its wait, its read and the answer's write.
   // Async-signal-safe.
@@ -122,6 +124,9 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
+  // A break key press that found no watch (written before heldBreak_ is set).
+  KeyEvent heldBreakEvent_{};
+  std::atomic<bool> heldBreak_{false};
   TerminalModes* modes_ = nullptr;
   bool fullReportsOffered_ = false;  // the terminal answered the keyboard-flags query
   bool fullReportsTaken_ = false;
