@@ -1,8 +1,10 @@
 #include "spawn.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -54,6 +56,8 @@ struct ExecPlan {
   }
   for (const int signalNumber : launch.ignoredSignals) signal(signalNumber, SIG_IGN);
   if (launch.openFileLimit > 0) {
+    // Only the standard descriptors go with the program: the limit counts from them.
+    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) _exit(126);
     const auto limit = static_cast<rlim_t>(launch.openFileLimit);
     const rlimit files{limit, limit};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);

@@ -33,7 +33,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // back the key event reports.
   static constexpr std::chrono::milliseconds kAnswerWait{200};
 
-  // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
+  // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard. Throws
+  // std::system_error when the wake pipe cannot be made.
   RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;

@@ -1,0 +1,31 @@
+// A start that fails before the dialogue begins leaves the terminal as it was and ends with the
+// reason on standard error and status 1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_support.h"
+#include "pty_terminal.h"
+
+namespace renfold::e2e {
+namespace {
+
+class StartFailureTest : public TerminalRunTest, public testing::TestWithParam<std::string_view> {};
+
+// Standard input, output and error and the terminal take the four descriptors allowed: the
+// keyboard's wake pipe cannot be made.
+TEST_P(StartFailureTest, NoDescriptorLeftForTheWakePipe) {
+  Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
+  launch.openFileLimit = 4;
+  terminal_.Start(launch);
+  ASSERT_TRUE(terminal_.WaitForExit());
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(1));
+  EXPECT_TRUE(terminal_.ScreenContains("wake pipe: Too many open files")) << terminal_.Dump();
+  EXPECT_TRUE(ModesAsBefore(terminal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StartFailureTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+}  // namespace
+}  // namespace renfold::e2e
