@@ -150,7 +150,20 @@ const int kEndingSignals[] = {
 // The dispositions found at installation, by signal number, put back by RemoveSignalHandlers.
 std::array<struct sigaction, NSIG> gPrevious{};
 
+// A hang-up ignored by whoever started the program (nohup) stays ignored; a hang-up seen on the
+// terminal's reads still ends the program (EndAsBySignal).
+bool KeptIgnored(int signal) {
+  if (signal != SIGHUP) return false;
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
 void Install(int signal, void (*handler)(int), int flags) {
+  if (KeptIgnored(signal)) {
+    sigaction(signal, nullptr, &gPrevious[signal]);
+    return;
+  }
   SetDisposition(signal, handler, flags, &gPrevious[signal]);
 }
 
