@@ -80,6 +80,9 @@ struct Launch {
   // Started as a job (StartAsJob): in the background, its process group not the terminal's
   // foreground group.
   bool background = false;
+  // A background job stopped for the terminal (SIGTTOU, SIGTTIN) is brought to the foreground
+  // and continued, as a shell's fg does.
+  bool foregroundWhenStopped = false;
   // The limit on open descriptors (RLIMIT_NOFILE) the program starts with; 0: as inherited.
   int openFileLimit = 0;
 };

@@ -126,6 +126,12 @@ void WriteInt(int fd, int value) {
     }
     WriteInt(statusFd, status);
     if (WIFEXITED(status) || WIFSIGNALED(status)) EndLike(status);
+    const bool stoppedForTheTerminal =
+        WIFSTOPPED(status) && (WSTOPSIG(status) == SIGTTOU || WSTOPSIG(status) == SIGTTIN);
+    if (stoppedForTheTerminal && plan.launch.foregroundWhenStopped) {
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+    }
   }
 }
 

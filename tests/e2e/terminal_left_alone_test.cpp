@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_rows.h"
 #include "program_support.h"
 #include "pty_terminal.h"
 #include "redirected_run.h"
@@ -78,6 +79,24 @@ TEST_P(TerminalLeftAloneTest, AnInteractiveRunInTheBackgroundStopsForTheTerminal
   EXPECT_TRUE(stop == SIGTTOU || stop == SIGTTIN) << "stopped by signal " << stop;
   EXPECT_EQ(terminal.Received(), "");
   EXPECT_TRUE(ModesAsBefore(terminal));
+}
+
+// ... and takes the terminal when it is brought to the foreground.
+TEST_P(TerminalLeftAloneTest, AnInteractiveRunTakesTheTerminalWhenBroughtToTheForeground) {
+  PtyTerminal terminal;
+  Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
+  launch.background = true;
+  launch.foregroundWhenStopped = true;
+  terminal.StartAsJob(launch);
+  ASSERT_TRUE(WaitForPrompt(terminal, kOldPathPrompt));
+  ASSERT_TRUE(Stopped(terminal.JobStatuses()));
+  Answer(terminal, "c:\\games\\cards");
+  ASSERT_TRUE(WaitForPrompt(terminal, kConfirmOld));
+  terminal.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal.WaitForText(kHitAnyKey));
+  ASSERT_TRUE(PressKeyUntilExit(terminal));
+  EXPECT_EQ(terminal.Exit(), ExitStatus::Code(0));
+  EXPECT_TRUE(TerminalGivenBack(terminal));
 }
 
 // In the foreground too, a run with both handles redirected draws nothing on the terminal and
