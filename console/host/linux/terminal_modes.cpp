@@ -58,12 +58,8 @@ TerminalModes::Entry* TerminalModes::NextFree() noexcept {
 // undone), or undo a change not yet made.
 TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
   const SignalsHeld held;
-  if (!taken_.load()) {
-    // Given back for a stop that the handlers have already taken back: nothing to redo here.
-    for (std::size_t i = 0; i < count_.load(); ++i) Apply(entries_[i], true);
-    taken_.store(true);
-  }
   Apply(entry, true);
+  taken_.store(true);
   return count_.fetch_add(1);
 }
 
