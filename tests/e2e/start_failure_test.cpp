@@ -15,6 +15,11 @@ class StartFailureTest : public TerminalRunTest, public testing::TestWithParam<s
 // Standard input, output and error and the terminal take the four descriptors allowed: the
 // keyboard's wake pipe cannot be made.
 TEST_P(StartFailureTest, NoDescriptorLeftForTheWakePipe) {
+#ifdef RENFOLD_SANITIZED_PROGRAMS
+  // The undefined-behaviour sanitizer tests memory through a pipe of its own, which it cannot
+  // make here: it reports a bad object where there is none.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
   launch.openFileLimit = 4;
   terminal_.Start(launch);
