@@ -199,7 +199,7 @@ void PtyTerminal::FeedAnswering(std::string_view bytes) {
   Feed(bytes);
   const std::string answers = std::move(*answers_);
   answers_.reset();
-  SendBytes(answers);
+  if (answersQueries_) SendBytes(answers);
 }
 
 void PtyTerminal::Type(std::string_view utf8Text) {

@@ -52,7 +52,13 @@ RedirectedRun::RedirectedRun(Options options) : terminal_(options.rows, options.
     output_ = MemoryFile("renfold-stdout");
     options.launch.stdoutFd = output_.Get();
   }
-  terminal_.Start(options.launch);
+  if (!options.answersQueries) terminal_.AnswerNoQueries();
+  if (options.keyboardFlagsAnswer) terminal_.AnswerKeyboardFlagsQuery(*options.keyboardFlagsAnswer);
+  if (options.asJob) {
+    terminal_.StartAsJob(options.launch);
+  } else {
+    terminal_.Start(options.launch);
+  }
 }
 
 std::string RedirectedRun::Output() const {

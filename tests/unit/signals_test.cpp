@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "tests/unit/child_process.h"
 #include "tests/unit/pty_pair.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
-using terminal::TerminalRestoreBytes;
 using test::Canonical;
 using test::Passed;
 using test::PtyPair;
@@ -45,14 +43,13 @@ class RecordingWatch final : public KeyWatch {
 // In a child: the terminal in raw mode with the handlers installed.
 struct HandledTerminal {
   TtySession tty;
-  TerminalRestoreBytes bytes;
   bool ready = false;
   HandledTerminal() {
     if (tty.Headless() || !tty.EnterRawMode()) return;
-    bytes.Set(kGiveBack, kResume);
+    const auto bytes = tty.Modes().TakeBytes({}, kGiveBack);
+    if (!bytes || !tty.Modes().SetBytes(*bytes, kResume, kGiveBack)) return;
     SignalTargets targets;
-    targets.tty = &tty;
-    targets.restore = &bytes;
+    targets.modes = &tty.Modes();
     ready = InstallSignalHandlers(targets);
   }
 };
@@ -264,7 +261,8 @@ TEST(Signals, StopRefusedToAnOrphanedGroupTakesTheTerminalAgainAtOnce) {
     CHILD_CHECK(!Canonical(terminal.tty.fd()));
     return {};
   })));
-  EXPECT_EQ(WrittenSoFar(pty), std::string(kGiveBack) + kResume);
+  // Given back for the stop, taken again, and given back when the session goes.
+  EXPECT_EQ(WrittenSoFar(pty), std::string(kGiveBack) + kResume + kGiveBack);
 }
 
 TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
@@ -274,12 +272,12 @@ TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
     CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
     HandledTerminal terminal;
     CHILD_CHECK(terminal.ready);
-    terminal.tty.RestoreMode();  // the program's end
+    terminal.tty.Modes().End();  // the program's end
     ::raise(SIGCONT);
     CHILD_CHECK(Canonical(terminal.tty.fd()));
     return {};
   })));
-  EXPECT_EQ(WrittenSoFar(pty), "");
+  EXPECT_EQ(WrittenSoFar(pty), kGiveBack);  // by the end, and nothing taken again
 }
 
 }  // namespace

@@ -21,8 +21,8 @@
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
 #include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "tests/unit/child_process.h"
 
 namespace renfold::host::linux_host {
@@ -84,12 +84,10 @@ const ZeroWriteCase kZeroWriteCases[] = {
      }},
     {"SignalHandlerGivingTheTerminalBack",
      [](int fd) {
-       TtySession tty(fd);
-       terminal::TerminalRestoreBytes bytes;
-       bytes.Set("give back", "resume");
+       TerminalModes modes(fd);
+       if (!modes.TakeBytes({}, "give back")) return false;
        SignalTargets targets;
-       targets.tty = &tty;
-       targets.restore = &bytes;
+       targets.modes = &modes;
        if (!InstallSignalHandlers(targets)) return false;
        ::raise(SIGTERM);
        return false;  // the handler ends the process by the signal
