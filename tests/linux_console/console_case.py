@@ -1,0 +1,117 @@
+"""One case on the emulated PC: a fresh folder, the program started on tty1, keys sent through
+the monitor, and bounded waits on what the agent reports."""
+from console_screen import Screen
+from pc_keys import keys_of
+
+WAIT_MS = 30000
+KEY_HOLD_MS = 30
+# Keyboard modes (KDGKBMODE).
+K_UNICODE = 3
+K_MEDIUMRAW = 2
+
+
+class CaseFailure(Exception):
+    pass
+
+
+def _hex(text):
+    return text.encode("cp437").hex()
+
+
+class ConsoleCase:
+    def __init__(self, machine, name):
+        self.machine = machine
+        self.name = name
+        self.faults = []
+
+    # What the agent does.
+    def ask(self, *words, seconds=60):
+        status, lines = self.machine.ask(*words, seconds=seconds)
+        if status != 0:
+            raise CaseFailure(f"agent command {' '.join(map(str, words))} failed: {lines}")
+        return lines
+
+    def prepare(self, *folders):
+        self.ask("prepare", self.name, ",".join(folders) if folders else ".")
+
+    def start(self, *args, refuse_mode=False):
+        self.mode_before = self.keyboard_mode()
+        self.lights_before = self.lights()
+        hex_args = [arg.encode("cp437").hex() for arg in args]
+        policy = "refuse" if refuse_mode else "allow"
+        self.pid = int(self.ask("start", self.name, policy, *hex_args)[0])
+
+    def keyboard_mode(self):
+        return int(self.ask("mode")[0])
+
+    def lights(self):
+        return self.ask("leds")[0]
+
+    def tree(self):
+        return self.ask("tree", self.name)
+
+    def state(self):
+        return self.ask("state", self.name)[0]
+
+    def signal(self, name):
+        self.ask("signal", self.name, name)
+
+    def wait_state(self, words, what, seconds=WAIT_MS / 1000):
+        status, lines = self.machine.ask("waitstate", self.name, words, int(seconds * 10),
+                                         seconds=seconds + 30)
+        if status != 0:
+            raise CaseFailure(f"{what}: the program's state stayed {lines}\n"
+                              + self.screen().dump())
+        return lines[0]
+
+    def wait_end(self, what="the program's end"):
+        return self.wait_state("exit|signal", what)
+
+    # Keys.
+    def keys(self, *names):
+        for name in names:
+            self.machine.monitor_command(f"sendkey {name} {KEY_HOLD_MS}")
+
+    def type(self, text):
+        self.keys(*keys_of(text))
+
+    # The screen.
+    def screen_when(self, conditions, what, ms=WAIT_MS):
+        lines = self.ask("screen", ms, *conditions, seconds=ms / 1000 + 30)
+        screen = Screen(bytes.fromhex(lines[1]))
+        if lines[0] != "ok":
+            raise CaseFailure(f"timed out waiting for {what}\n{screen.dump()}")
+        return screen
+
+    def screen(self):
+        return self.screen_when([], "the screen")
+
+    def wait_row(self, row, text, cursor=None, what=None):
+        conditions = [f"row={row}:{_hex(text.rstrip(' '))}"]
+        if cursor:
+            conditions.append(f"cursor={cursor[0]},{cursor[1]}")
+        return self.screen_when(conditions, what or f"row {row} to read {text!r}")
+
+    def wait_prompt(self, row, prompt, reply=""):
+        """Waits for a prompt with its reply and the cursor behind it."""
+        return self.wait_row(row, prompt + reply, (len(prompt + reply) + 1, row),
+                             f"the prompt {prompt + reply!r} on row {row}")
+
+    def wait_text(self, text):
+        return self.screen_when([f"text={_hex(text)}"], f"{text!r} on the screen")
+
+    # Checks: each records a fault and the case goes on, so that one run shows them all.
+    def expect(self, condition, message, screen=None):
+        if not condition:
+            self.faults.append(message + ("\n" + screen.dump() if screen else ""))
+
+    def expect_no_faults(self, faults, screen):
+        if faults:
+            self.faults.append("\n".join(faults) + "\n" + screen.dump())
+
+    def expect_mode_given_back(self):
+        self.expect(self.keyboard_mode() == self.mode_before,
+                    f"keyboard mode after the end is not {self.mode_before}")
+        lights = self.lights()
+        self.expect(lights == self.lights_before,
+                    f"lights and lock flags {lights} after the end, {self.lights_before} before")

@@ -1,0 +1,54 @@
+#!/bin/sh
+# The agent of the emulated PC. It reads one command a line from the second serial port and
+# answers with its output and a last line "@@end STATUS". Texts that may hold blanks or
+# backslashes come in hex. Each case has a folder of its own under /cases.
+export PATH=/bin TERM=linux LANG=C.UTF-8
+port=/dev/ttyS1
+stty -F "$port" 115200 raw -echo
+exec <"$port" >"$port" 2>&1
+# A console can be switched to only once it has been opened.
+exec 4<>/dev/tty2
+printed=/run/printed
+
+# Waits until the state file of case $1 begins with one of the words $2 ("exit|signal"), at most
+# $3 tenths of a second; prints the state.
+wait_state() {
+  tries=0
+  while [ "$tries" -lt "$3" ]; do
+    state=$(cat "/run/$1.state" 2>/dev/null)
+    if echo "$state" | grep -qE "^($2)"; then echo "$state"; return 0; fi
+    usleep 100000
+    tries=$((tries + 1))
+  done
+  echo "$state"
+  return 1
+}
+
+echo "@@ready"
+while read -r command a b c d rest; do
+  case "$command" in
+  prepare)
+    rm -rf "/cases/$a" && mkdir -p "/cases/$a" &&
+      for folder in $(echo "$b" | tr , ' '); do mkdir -p "/cases/$a/$folder"; done
+    ;;
+  start)
+    printf '\033[0m\033[H\033[J' >/dev/tty1
+    rm -f "/run/$a.state" "/run/$a.pid" "$printed"
+    # shellcheck disable=SC2086
+    console_probe run /dev/tty1 "/cases/$a" "/run/$a.pid" "/run/$a.state" "$b" /bin/renfold $c $d $rest
+    ;;
+  screen) console_probe screen /dev/vcsa1 "$a" $b $c $d $rest ;;
+  state) cat "/run/$a.state" ;;
+  waitend) wait_state "$a" "exit|signal" "$b" ;;
+  waitstate) wait_state "$a" "$b" "$c" ;;
+  tree) (cd "/cases/$a" && find . | sort) ;;
+  mode) console_probe mode /dev/tty1 ;;
+  leds) console_probe leds /dev/tty1 ;;
+  active) console_probe active /dev/tty1 ;;
+  setkey) console_probe setkey /dev/tty1 "$a" "$b" "$c" ;;
+  signal) kill "-$b" "$(cat "/run/$a.pid")" ;;
+  printed) [ -f "$printed" ] && xxd -p "$printed" | tr -d '\n'; echo ;;
+  *) echo "unknown command $command"; false ;;
+  esac
+  echo "@@end $?"
+done
