@@ -67,6 +67,32 @@ class ConsoleCase:
     def wait_end(self, what="the program's end"):
         return self.wait_state("exit|signal", what)
 
+    def wait_mode(self, mode, what):
+        status, lines = self.machine.ask("waitmode", mode, WAIT_MS // 100,
+                                         seconds=WAIT_MS / 1000 + 30)
+        if status != 0:
+            raise CaseFailure(f"{what}: the keyboard mode stayed {lines}")
+
+    def bytes_read(self):
+        return int(self.ask("read", self.name)[0])
+
+    def wait_asleep(self, at_least, what):
+        """Waits until the program has read at_least bytes in all and sleeps in its wait."""
+        status, lines = self.machine.ask("asleep", self.name, at_least, WAIT_MS // 100,
+                                         seconds=WAIT_MS / 1000 + 30)
+        if status != 0:
+            raise CaseFailure(f"timed out waiting for {what}: {lines}\n" + self.screen().dump())
+
+    def press(self, keys, what, byte_count=None):
+        """Sends keys and waits until the program has read their byte_count bytes and waits
+        for more: the keys have had their effect, whatever they do. In the medium-raw keyboard
+        mode every press and every release is one byte."""
+        if byte_count is None:
+            byte_count = sum(2 * len(key.split("-")) for key in keys)
+        before = self.bytes_read()
+        self.keys(*keys)
+        self.wait_asleep(before + byte_count, what)
+
     # Keys.
     def keys(self, *names):
         for name in names:

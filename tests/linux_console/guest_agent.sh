@@ -24,6 +24,40 @@ wait_state() {
   return 1
 }
 
+# Bytes the program of case $1 has read so far.
+bytes_read() {
+  sed -n 's/^rchar: //p' "/proc/$(cat "/run/$1.pid")/io"
+}
+
+# Waits until the program of case $1 has read at least $2 bytes and sleeps (in its wait for
+# input: the program has one thread), at most $3 tenths of a second.
+wait_asleep() {
+  pid=$(cat "/run/$1.pid")
+  tries=0
+  while [ "$tries" -lt "$(($3 * 5))" ]; do
+    state=$(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null)
+    read_so_far=$(bytes_read "$1" 2>/dev/null)
+    if [ "$state" = S ] && [ "${read_so_far:-0}" -ge "$2" ]; then return 0; fi
+    usleep 20000
+    tries=$((tries + 1))
+  done
+  echo "state $state, $read_so_far bytes read"
+  return 1
+}
+
+# Waits until the console's keyboard mode is $1, at most $2 tenths of a second.
+wait_mode() {
+  tries=0
+  while [ "$tries" -lt "$2" ]; do
+    mode=$(console_probe mode /dev/tty1)
+    [ "$mode" = "$1" ] && return 0
+    usleep 100000
+    tries=$((tries + 1))
+  done
+  echo "mode $mode"
+  return 1
+}
+
 echo "@@ready"
 while read -r command a b c d rest; do
   case "$command" in
@@ -43,6 +77,9 @@ while read -r command a b c d rest; do
   waitstate) wait_state "$a" "$b" "$c" ;;
   tree) (cd "/cases/$a" && find . | sort) ;;
   mode) console_probe mode /dev/tty1 ;;
+  waitmode) wait_mode "$a" "$b" ;;
+  read) bytes_read "$a" ;;
+  asleep) wait_asleep "$a" "$b" "$c" ;;
   leds) console_probe leds /dev/tty1 ;;
   active) console_probe active /dev/tty1 ;;
   setkey) console_probe setkey /dev/tty1 "$a" "$b" "$c" ;;

@@ -11,12 +11,13 @@ import sys
 import time
 import traceback
 
+import cases_editing
 import cases_typical
 import emulated_pc
 import guest_image
 from console_case import CaseFailure, ConsoleCase
 
-ALL_CASES = cases_typical.CASES
+ALL_CASES = cases_typical.CASES + cases_editing.CASES
 
 
 def save_screenshot(machine, folder, name):
