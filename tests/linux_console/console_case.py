@@ -141,3 +141,21 @@ class ConsoleCase:
         lights = self.lights()
         self.expect(lights == self.lights_before,
                     f"lights and lock flags {lights} after the end, {self.lights_before} before")
+
+
+def printed_text(case):
+    lines = case.ask("printed")
+    return bytes.fromhex(lines[0] if lines else "").decode("cp437")
+
+
+def wait_printed(case, texts, what):
+    """Waits until everything in texts has reached the print spooler."""
+    import time
+    deadline = time.monotonic() + WAIT_MS / 1000
+    while True:
+        printed = printed_text(case)
+        if all(text in printed for text in texts):
+            return printed
+        if time.monotonic() > deadline:
+            raise CaseFailure(f"timed out waiting for {what}; the spooler got {printed!r}")
+        time.sleep(0.1)

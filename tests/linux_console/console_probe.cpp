@@ -5,6 +5,7 @@
 //   console_probe mode TTY                 keyboard mode (KDGKBMODE) as a number
 //   console_probe leds TTY                 "LIGHTS FLAGS": KDGETLED and KDGKBLED
 //   console_probe setkey TTY TABLE KEYCODE VALUE    one keymap entry (KDSKBENT)
+//   console_probe getkey TTY TABLE KEYCODE          one keymap entry (KDGKBENT)
 //   console_probe active TTY               the number of the console on the screen
 //   console_probe screen VCSA MS [COND...]  waits up to MS ms until every condition holds,
 //                                          then prints "ok" or "timeout" and the screen in hex
@@ -22,7 +23,7 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: console_probe mode|leds|setkey|active|screen|run ...\n", stderr);
+  std::fputs("usage: console_probe mode|leds|getkey|setkey|active|screen|run ...\n", stderr);
   return 2;
 }
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "mode") return renfold::probe::PrintKeyboardMode(rest);
   if (command == "leds") return renfold::probe::PrintLights(rest);
+  if (command == "getkey") return renfold::probe::PrintKeymapEntry(rest);
   if (command == "setkey") return renfold::probe::SetKeymapEntry(rest);
   if (command == "active") return renfold::probe::PrintActiveConsole(rest);
   if (command == "screen") return renfold::probe::PrintScreenWhen(rest);

@@ -60,6 +60,18 @@ int SetKeymapEntry(const std::vector<std::string>& args) {
   return 0;
 }
 
+int PrintKeymapEntry(const std::vector<std::string>& args) {
+  if (!HasArgs(args, 3)) return 2;
+  const ProbeFd tty(args[0], O_RDONLY | O_NOCTTY);
+  if (!tty.IsOpen()) return Fail("open");
+  kbentry entry{};
+  entry.kb_table = static_cast<unsigned char>(std::stoi(args[1], nullptr, 0));
+  entry.kb_index = static_cast<unsigned char>(std::stoi(args[2], nullptr, 0));
+  if (::ioctl(tty.Get(), KDGKBENT, &entry) != 0) return Fail("KDGKBENT");
+  std::printf("%d\n", entry.kb_value);
+  return 0;
+}
+
 int PrintActiveConsole(const std::vector<std::string>& args) {
   if (!HasArgs(args, 1)) return 2;
   const ProbeFd tty(args[0], O_RDONLY | O_NOCTTY);

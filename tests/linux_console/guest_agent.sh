@@ -10,15 +10,25 @@ exec <"$port" >"$port" 2>&1
 exec 4<>/dev/tty2
 printed=/run/printed
 
+# Whether the deadline $1 (seconds since the epoch) has not yet passed.
+before() {
+  [ "$(date +%s)" -lt "$1" ]
+}
+
+# The deadline in $1 tenths of a second (rounded up to whole seconds).
+deadline_in() {
+  echo $(($(date +%s) + ($1 + 9) / 10))
+}
+
 # Waits until the state file of case $1 begins with one of the words $2 ("exit|signal"), at most
 # $3 tenths of a second; prints the state.
 wait_state() {
-  tries=0
-  while [ "$tries" -lt "$3" ]; do
+  deadline=$(deadline_in "$3")
+  while :; do
     state=$(cat "/run/$1.state" 2>/dev/null)
     if echo "$state" | grep -qE "^($2)"; then echo "$state"; return 0; fi
-    usleep 100000
-    tries=$((tries + 1))
+    before "$deadline" || break
+    usleep 50000
   done
   echo "$state"
   return 1
@@ -33,13 +43,13 @@ bytes_read() {
 # input: the program has one thread), at most $3 tenths of a second.
 wait_asleep() {
   pid=$(cat "/run/$1.pid")
-  tries=0
-  while [ "$tries" -lt "$(($3 * 5))" ]; do
+  deadline=$(deadline_in "$3")
+  while :; do
     state=$(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null)
     read_so_far=$(bytes_read "$1" 2>/dev/null)
     if [ "$state" = S ] && [ "${read_so_far:-0}" -ge "$2" ]; then return 0; fi
+    before "$deadline" || break
     usleep 20000
-    tries=$((tries + 1))
   done
   echo "state $state, $read_so_far bytes read"
   return 1
@@ -47,12 +57,12 @@ wait_asleep() {
 
 # Waits until the console's keyboard mode is $1, at most $2 tenths of a second.
 wait_mode() {
-  tries=0
-  while [ "$tries" -lt "$2" ]; do
+  deadline=$(deadline_in "$2")
+  while :; do
     mode=$(console_probe mode /dev/tty1)
     [ "$mode" = "$1" ] && return 0
-    usleep 100000
-    tries=$((tries + 1))
+    before "$deadline" || break
+    usleep 50000
   done
   echo "mode $mode"
   return 1
@@ -82,6 +92,7 @@ while read -r command a b c d rest; do
   asleep) wait_asleep "$a" "$b" "$c" ;;
   leds) console_probe leds /dev/tty1 ;;
   active) console_probe active /dev/tty1 ;;
+  getkey) console_probe getkey /dev/tty1 "$a" "$b" ;;
   setkey) console_probe setkey /dev/tty1 "$a" "$b" "$c" ;;
   signal) kill "-$b" "$(cat "/run/$a.pid")" ;;
   printed) [ -f "$printed" ] && xxd -p "$printed" | tr -d '\n'; echo ;;

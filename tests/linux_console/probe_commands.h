@@ -10,6 +10,7 @@ namespace renfold::probe {
 int PrintKeyboardMode(const std::vector<std::string>& args);
 int PrintLights(const std::vector<std::string>& args);
 int SetKeymapEntry(const std::vector<std::string>& args);
+int PrintKeymapEntry(const std::vector<std::string>& args);
 int PrintActiveConsole(const std::vector<std::string>& args);
 int PrintScreenWhen(const std::vector<std::string>& args);
 int RunInNewSession(const std::vector<std::string>& args);

@@ -11,13 +11,15 @@ import sys
 import time
 import traceback
 
+import cases_break
+import cases_console
 import cases_editing
 import cases_typical
 import emulated_pc
 import guest_image
 from console_case import CaseFailure, ConsoleCase
 
-ALL_CASES = cases_typical.CASES + cases_editing.CASES
+ALL_CASES = cases_typical.CASES + cases_editing.CASES + cases_break.CASES + cases_console.CASES
 
 
 def save_screenshot(machine, folder, name):
@@ -37,6 +39,8 @@ def run_case(machine, function, output):
         function(case)
     except CaseFailure as failure:
         case.faults.append(str(failure))
+    except emulated_pc.MachineError:
+        raise  # the agent no longer answers in step: no further case can run
     except Exception:  # a fault of the suite itself is a failed case too
         case.faults.append(traceback.format_exc())
     if case.screenshot_at_end:
