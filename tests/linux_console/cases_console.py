@@ -74,7 +74,8 @@ def _lights_on_with_num_lock(case):
 def _ending_signal(signal_name, number):
     def case_function(case):
         _start_at_old_path_prompt(case)
-        case.expect(case.keyboard_mode() == K_MEDIUMRAW, "the keyboard mode is not medium-raw")
+        mode = case.keyboard_mode()
+        case.expect(mode == K_MEDIUMRAW, f"the keyboard mode is {mode}, not medium-raw")
         _lights_on_with_num_lock(case)
         case.signal(signal_name)
         state = case.wait_end()
@@ -105,7 +106,8 @@ def console_bytes_when_the_mode_is_refused(case):
     """The program may not change the keyboard mode (every KDSKBMODE fails with EPERM): it
     reads the console's own bytes, Pause as CSI P, F1 as CSI [ A, Ctrl+PrtSc as 1Ch."""
     _start_at_old_path_prompt(case, refuse_mode=True)
-    case.expect(case.keyboard_mode() == K_UNICODE, "the keyboard mode changed although refused")
+    mode = case.keyboard_mode()
+    case.expect(mode == K_UNICODE, f"the keyboard mode changed to {mode} although refused")
     case.type("ab")
     case.wait_prompt(ROW, d.OLD_PROMPT, "ab")
     case.press(["f1"], "the program to read F1", byte_count=4)

@@ -61,6 +61,11 @@ def editing_keys(case):
     case.wait_prompt(ROW + 3, d.CONFIRM_PROMPT)
     case.keys("ctrl-c")
     case.wait_text(d.HIT_ANY_KEY)
+    case.wait_asleep(case.bytes_read(), "the end key wait")
+    case.keys("ret")
+    state = case.wait_end()
+    case.expect(state == "exit 0", f"the program ended with {state}, not exit 0")
+    case.expect_mode_given_back()
 
 
 CASES = [editing_keys]

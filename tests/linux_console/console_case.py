@@ -37,6 +37,8 @@ class ConsoleCase:
     def start(self, *args, refuse_mode=False):
         self.mode_before = self.keyboard_mode()
         self.lights_before = self.lights()
+        self.expect(self.mode_before == K_UNICODE,
+                    f"the console's keyboard mode is {self.mode_before} before the start")
         hex_args = [arg.encode("cp437").hex() for arg in args]
         policy = "refuse" if refuse_mode else "allow"
         self.pid = int(self.ask("start", self.name, policy, *hex_args)[0])
@@ -136,8 +138,9 @@ class ConsoleCase:
             self.faults.append("\n".join(faults) + "\n" + screen.dump())
 
     def expect_mode_given_back(self):
-        self.expect(self.keyboard_mode() == self.mode_before,
-                    f"keyboard mode after the end is not {self.mode_before}")
+        mode = self.keyboard_mode()
+        self.expect(mode == self.mode_before,
+                    f"keyboard mode {mode} after the end, {self.mode_before} before")
         lights = self.lights()
         self.expect(lights == self.lights_before,
                     f"lights and lock flags {lights} after the end, {self.lights_before} before")

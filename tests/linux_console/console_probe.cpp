@@ -3,6 +3,7 @@
 // screen memory, and starts a program as the only job of a new session on a console.
 //
 //   console_probe mode TTY                 keyboard mode (KDGKBMODE) as a number
+//   console_probe setmode TTY MODE         sets the keyboard mode (KDSKBMODE)
 //   console_probe leds TTY                 "LIGHTS FLAGS": KDGETLED and KDGKBLED
 //   console_probe setkey TTY TABLE KEYCODE VALUE    one keymap entry (KDSKBENT)
 //   console_probe getkey TTY TABLE KEYCODE          one keymap entry (KDGKBENT)
@@ -23,7 +24,8 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: console_probe mode|leds|getkey|setkey|active|screen|run ...\n", stderr);
+  std::fputs("usage: console_probe mode|setmode|leds|getkey|setkey|active|screen|run ...\n",
+             stderr);
   return 2;
 }
 
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
   const std::string_view command = args.front();
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "mode") return renfold::probe::PrintKeyboardMode(rest);
+  if (command == "setmode") return renfold::probe::SetKeyboardMode(rest);
   if (command == "leds") return renfold::probe::PrintLights(rest);
   if (command == "getkey") return renfold::probe::PrintKeymapEntry(rest);
   if (command == "setkey") return renfold::probe::SetKeymapEntry(rest);

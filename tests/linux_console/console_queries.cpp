@@ -36,6 +36,14 @@ int PrintKeyboardMode(const std::vector<std::string>& args) {
   return 0;
 }
 
+int SetKeyboardMode(const std::vector<std::string>& args) {
+  if (!HasArgs(args, 2)) return 2;
+  const ProbeFd tty(args[0], O_RDONLY | O_NOCTTY);
+  if (!tty.IsOpen()) return Fail("open");
+  if (::ioctl(tty.Get(), KDSKBMODE, std::stoi(args[1])) != 0) return Fail("KDSKBMODE");
+  return 0;
+}
+
 int PrintLights(const std::vector<std::string>& args) {
   if (!HasArgs(args, 1)) return 2;
   const ProbeFd tty(args[0], O_RDONLY | O_NOCTTY);

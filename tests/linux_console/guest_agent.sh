@@ -87,6 +87,7 @@ while read -r command a b c d rest; do
   waitstate) wait_state "$a" "$b" "$c" ;;
   tree) (cd "/cases/$a" && find . | sort) ;;
   mode) console_probe mode /dev/tty1 ;;
+  setmode) console_probe setmode /dev/tty1 "$a" ;;
   waitmode) wait_mode "$a" "$b" ;;
   read) bytes_read "$a" ;;
   asleep) wait_asleep "$a" "$b" "$c" ;;

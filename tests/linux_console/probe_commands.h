@@ -8,6 +8,7 @@
 namespace renfold::probe {
 
 int PrintKeyboardMode(const std::vector<std::string>& args);
+int SetKeyboardMode(const std::vector<std::string>& args);
 int PrintLights(const std::vector<std::string>& args);
 int SetKeymapEntry(const std::vector<std::string>& args);
 int PrintKeymapEntry(const std::vector<std::string>& args);

@@ -17,7 +17,7 @@ import cases_editing
 import cases_typical
 import emulated_pc
 import guest_image
-from console_case import CaseFailure, ConsoleCase
+from console_case import K_UNICODE, CaseFailure, ConsoleCase
 
 ALL_CASES = cases_typical.CASES + cases_editing.CASES + cases_break.CASES + cases_console.CASES
 
@@ -50,11 +50,15 @@ def run_case(machine, function, output):
 
 
 def finish(case):
-    """Ends a program a case left running, so that the next case finds tty1 free."""
+    """Ends a program a case left running, so that the next case finds tty1 free and in the
+    keyboard mode it had (SIGKILL leaves the mode as the program set it)."""
     try:
-        if case.state() in ("running",) or case.state().startswith("stopped"):
+        state = case.state()
+        if state == "running" or state.startswith("stopped"):
+            case.faults.append(f"the case left the program {state}")
             case.signal("KILL")
             case.wait_end()
+            case.ask("setmode", K_UNICODE)
     except CaseFailure:
         pass
 
