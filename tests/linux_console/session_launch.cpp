@@ -63,6 +63,7 @@ bool RefuseKeyboardMode() {
   std::vector<std::string> words{args[kFixedArgs]};
   for (std::size_t at = kFixedArgs + 1; at < args.size(); ++at) words.push_back(FromHex(args[at]));
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   ::execv(argv[0], argv.data());
