@@ -1,5 +1,7 @@
 """One case on the emulated PC: a fresh folder, the program started on tty1, keys sent through
 the monitor, and bounded waits on what the agent reports."""
+import time
+
 from console_screen import Screen
 from pc_keys import keys_of
 
@@ -153,7 +155,6 @@ def printed_text(case):
 
 def wait_printed(case, texts, what):
     """Waits until everything in texts has reached the print spooler."""
-    import time
     deadline = time.monotonic() + WAIT_MS / 1000
     while True:
         printed = printed_text(case)
