@@ -1,8 +1,10 @@
 """The emulated PC: QEMU with the kernel and the initramfs, its monitor (keys, screenshots) on
 one unix socket and the guest's agent on a second serial port, another unix socket."""
+import ctypes
 import os
 import pathlib
 import select
+import signal
 import socket
 import subprocess
 import time
@@ -12,8 +14,16 @@ BOOT_SECONDS_TCG = 180
 ANSWER_SECONDS = 60
 
 
+PR_SET_PDEATHSIG = 1
+
+
 class MachineError(Exception):
     pass
+
+
+def _end_with_the_suite():
+    """In QEMU's process before it starts: it ends when the suite does, however that ends."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class Channel:
@@ -74,9 +84,10 @@ class EmulatedPC:
             "-monitor", f"unix:{self.monitor_path},server,nowait",
             "-no-reboot",
         ]
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL,
-                                        stderr=open(self.folder / f"qemu-{accel}.err", "wb"))
+        with open(self.folder / f"qemu-{accel}.err", "wb") as errors:
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                            preexec_fn=_end_with_the_suite,
+                                            stdout=subprocess.DEVNULL, stderr=errors)
         self.monitor = None
         self.agent = None
 
