@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/error_texts.h"
+#include "console/hardware_error.h"
 #include "console/host/ascii.h"
 #include "console/keyboard_watch.h"
 
@@ -185,7 +186,9 @@ std::string Console::CommandLineText() {
 
 int Console::RenameEntry(std::string_view oldName, std::string_view newName) {
   const host::RenameResult result = dos_.Rename(oldName, newName);
-  if (result.criticalError != 0) RaiseError(result.criticalError);
+  if (result.hardware != host::HardwareFailure::kNone) {
+    RaiseError(HardwareErrorNumber(result.hardware));
+  }
   return result.dosError;
 }
 
