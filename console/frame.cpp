@@ -57,7 +57,7 @@ void Console::StartupFailure(std::string_view message) {
   EndProgram(EndReason::StartupFailure);
 }
 
-void Console::PollKeyboard() {
+[[gnu::noinline]] void Console::PollKeyboard() {
   if (!frame_.watchInstalled) {
     keyboard_.SetWatch(this);
     frame_.watchInstalled = true;
@@ -69,7 +69,11 @@ void Console::PollKeyboard() {
       continue;
     }
     if (const int fault = pendingFault_.exchange(0); fault != 0) {
-      ReportFault(fault);
+      // Reported at the program's step that polled: the prompt that waits, else the caller, so
+      // that the location is in the program's own code in both programs.
+      SetErrorLocation(promptSite_ != nullptr ? promptSite_ : __builtin_return_address(0));
+      trap_.lastError = fault;
+      ReportFatalError();
     }
     if (frame_.echoRequest.exchange(false)) {
       TogglePrinterEcho();
