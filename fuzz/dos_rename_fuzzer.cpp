@@ -139,8 +139,8 @@ struct Recorder {
   std::string drive;  // the drive both names are on, "c" or "z"
   int injectedErrno = 0;
   int calls = 0;
-  bool folder = false;  // the entry renameat2 was asked to move is a folder
   std::string detail;
+  bool movedFolder = false;  // the entry renameat2 was asked to move is a folder
 
   ino_t FolderInode(int fd) const {
     struct stat info {};
@@ -169,8 +169,8 @@ struct Recorder {
     struct stat info {};
     RENFOLD_FUZZ_CHECK(::fstatat(oldDir, oldName, &info, AT_SYMLINK_NOFOLLOW) == 0,
                        "renameat2 of a missing entry: " + detail);
-    folder = S_ISDIR(info.st_mode);
-    if (folder) {
+    movedFolder = S_ISDIR(info.st_mode);
+    if (movedFolder) {
       RENFOLD_FUZZ_CHECK(oldFolder == newFolder, "a directory moved to another folder: " + detail);
     }
     if (injectedErrno != 0) {
@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RENFOLD_FUZZ_CHECK(!succeeded || recorder.calls == 1, "a success without renameat2: " + detail);
   // Without the no-replace flag (EINVAL) only a file may still move, by its fallback; any other
   // failure of the call fails the rename.
-  if (recorder.injectedErrno != 0 && (recorder.injectedErrno != EINVAL || recorder.folder)) {
+  if (recorder.injectedErrno != 0 && (recorder.injectedErrno != EINVAL || recorder.movedFolder)) {
     RENFOLD_FUZZ_CHECK(!succeeded, "a failed renameat2 reported as success: " + detail);
   }
   const Tree after = tree.Snapshot();
