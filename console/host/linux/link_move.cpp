@@ -37,7 +37,17 @@ class PrivateFolder {
     error_ = folder_.Valid() ? 0 : errno;
   }
   ~PrivateFolder() {
-    if (made_) ::unlinkat(parent_, name_.c_str(), AT_REMOVEDIR);
+    if (!made_) return;
+    // Only while the name is still this folder's: an empty folder of anyone else is left alone.
+    struct stat own {};
+    struct stat named {};
+    if (!folder_.Valid()) {
+      ::unlinkat(parent_, name_.c_str(), AT_REMOVEDIR);  // made just now, never opened
+    } else if (::fstat(folder_.Get(), &own) == 0 &&
+               ::fstatat(parent_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               SameInode(own, named)) {
+      ::unlinkat(parent_, name_.c_str(), AT_REMOVEDIR);
+    }
   }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;

@@ -24,9 +24,9 @@ std::uintptr_t AddressOf(void (*function)()) {
 }
 
 // The start of the loaded module that holds a code address.
-std::uintptr_t ModuleStart(std::uintptr_t address) {
+std::uintptr_t ModuleStart(const void* codeAddress) {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(address), &info) != 0 && info.dli_fbase != nullptr) {
+  if (dladdr(codeAddress, &info) != 0 && info.dli_fbase != nullptr) {
     return reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   }
   // A static program has no loader records: all of its code is one module.
@@ -38,9 +38,9 @@ std::uintptr_t ModuleStart(std::uintptr_t address) {
 // The host's definition of the interface in code_location.h.
 std::uintptr_t renfold::host::ModuleOffset(const void* codeAddress) {
   const auto address = reinterpret_cast<std::uintptr_t>(codeAddress);
-  const std::uintptr_t moduleStart = ModuleStart(address);
+  const std::uintptr_t moduleStart = ModuleStart(codeAddress);
   if (renfold_program_code_origin != nullptr && renfold_program_cold_code_origin != nullptr &&
-      ModuleStart(AddressOf(renfold_program_code_origin)) == moduleStart) {
+      ModuleStart(reinterpret_cast<const void*>(&renfold_program_code_origin)) == moduleStart) {
     // The unlikely parts come first in the code section, the code as written after them.
     const std::uintptr_t origin = AddressOf(renfold_program_code_origin);
     const std::uintptr_t coldOrigin = AddressOf(renfold_program_cold_code_origin);
