@@ -108,7 +108,9 @@ bool NamesTheRename(std::string_view line, const fakes::FakeDos::RenameCall& cal
 
 // The output ends with the success line. Its three parts are printed by the fit rule, so on a
 // narrow screen a line end may come before the second or the third: the last one, two or three
-// lines, joined, are the line.
+// lines, joined, are the line. A prepared name holds no control character after its drive
+// letter, but the letter itself may be one; a line feed there (from the command line) goes to
+// the stream as a line end too, so the line may also begin with it.
 bool EndsWithSuccessLine(std::string_view output, const fakes::FakeDos::RenameCall& call) {
   if (output.size() < 2 || output.substr(output.size() - 2) != "\r\n") return false;
   output.remove_suffix(2);
@@ -119,6 +121,7 @@ bool EndsWithSuccessLine(std::string_view output, const fakes::FakeDos::RenameCa
     joined.insert(0, last);
     if (NamesTheRename(joined, call)) return true;
     if (start == std::string_view::npos) return false;
+    if (NamesTheRename("\n" + joined, call)) return true;
     output = output.substr(0, start);
   }
   return false;
