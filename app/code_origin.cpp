@@ -1,8 +1,8 @@
-// The first code of the program's own (this file is linked before the rest of it), in each of
-// the two runs of code the compiler makes: the code as written, and the unlikely parts of
-// functions (the raising of errors, say) that it moves away to the front of the code section.
-// The fatal report counts its locations from these, so that both programs, which lay out their
-// own code alike, give the same location for the same failure wherever their console lies.
+// The start of the dialogue's code: this file is linked after the rest of the program's wiring
+// and just before the dialogue, which both programs link alike, in each of the two runs of code
+// the compiler makes (the code as written, and the unlikely parts of functions, such as the
+// raising of errors, that it moves to the front of the code section). The fatal report counts
+// its locations from here, so that both programs give the same location for the same failure.
 extern "C" [[gnu::used, gnu::noinline, gnu::visibility("default")]] void
 renfold_program_code_origin() {
   // Not empty, so that no other function can share its address.

@@ -8,7 +8,7 @@
 extern "C" const char __ehdr_start  // NOLINT(bugprone-reserved-identifier)
     __attribute__((visibility("hidden")));
 
-// The starts of the program's own code and of its unlikely parts, where the program defines
+// The starts of the dialogue's code and of its unlikely parts, where the program defines
 // them (the console library looks them up in the program that loaded it); absent in programs
 // that do not, such as the tests.
 extern "C" void renfold_program_code_origin() __attribute__((weak, visibility("default")));
