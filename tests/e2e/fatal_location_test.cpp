@@ -13,7 +13,7 @@
 #include "pty_terminal.h"
 #include "redirected_run.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // The standard input that ends at each prompt of the dialogue.
@@ -92,4 +92,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, FatalLocationTest, testing::ValuesIn(kProgram
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -15,7 +15,7 @@
 #include "strace_launch.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 const std::string kBannerStart = "RENFOLD Directory Renaming Utility - Version ";
@@ -231,4 +231,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, OtherTailTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

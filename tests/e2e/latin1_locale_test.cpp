@@ -12,7 +12,7 @@
 #include "pty_terminal.h"
 #include "redirected_run.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 class Latin1LocaleTest : public testing::TestWithParam<std::string_view> {
@@ -23,11 +23,11 @@ class Latin1LocaleTest : public testing::TestWithParam<std::string_view> {
   std::vector<std::string> Environment() const {
     std::vector<std::string> environment = DefaultEnvironment();
     environment.push_back("LOCPATH=" + locale_.Folder().string());
-    environment.push_back(std::string("LC_ALL=") + tests::Latin1Locale::kName);
+    environment.push_back(std::string("LC_ALL=") + Latin1Locale::kName);
     return environment;
   }
 
-  tests::Latin1Locale locale_;
+  Latin1Locale locale_;
   TempDir dir_;
 };
 
@@ -56,4 +56,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, Latin1LocaleTest, testing::ValuesIn(kPrograms
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

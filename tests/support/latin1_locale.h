@@ -8,7 +8,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace renfold::tests {
+namespace renfold::test {
 
 class Latin1Locale {
  public:
@@ -29,4 +29,4 @@ class Latin1Locale {
   bool made_ = false;
 };
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

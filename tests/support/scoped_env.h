@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace renfold::tests {
+namespace renfold::test {
 
 // Sets an environment variable for one scope and puts the old value back.
 class ScopedEnv {
@@ -33,4 +33,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

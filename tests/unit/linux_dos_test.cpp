@@ -25,7 +25,7 @@
 namespace renfold::host::linux_host {
 namespace {
 
-using tests::ScopedEnv;
+using test::ScopedEnv;
 
 namespace fs = std::filesystem;
 
@@ -64,10 +64,10 @@ TEST(CommandTail, ConvertsTheLocalesSingleByteCharactersToCodePage437) {
 }
 
 TEST(CommandTail, FromALatin1Locale) {
-  const tests::Latin1Locale locale;
+  const test::Latin1Locale locale;
   ASSERT_TRUE(locale.Made()) << "localedef failed: tools/test-all installs the package locales";
   const ScopedEnv path("LOCPATH", locale.Folder().c_str());
-  const ScopedEnv lcAll("LC_ALL", tests::Latin1Locale::kName);
+  const ScopedEnv lcAll("LC_ALL", test::Latin1Locale::kName);
   EXPECT_EQ(MakeDos({"renfold", "c:\\caf\xE9"}).CommandTail(), "c:\\caf\x82");
 }
 
@@ -114,7 +114,7 @@ TEST(IsConsole, OnlyTheControllingTerminal) {
     const OwnedFd slave(::open(slavePath.c_str(), O_RDWR | O_NOCTTY));
     EXPECT_FALSE(IsControllingTerminal(slave.Get()));
   }
-  EXPECT_TRUE(tests::Passed(tests::RunChild([&]() -> std::string {
+  EXPECT_TRUE(test::Passed(test::RunChild([&]() -> std::string {
     ::setsid();
     const int slave = ::open(slavePath.c_str(), O_RDWR);  // becomes the controlling terminal
     ::dup2(slave, 0);
@@ -201,7 +201,7 @@ class Spooler : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  const tests::TempDir temp_{"renfold-spool"};
+  const test::TempDir temp_{"renfold-spool"};
   const fs::path& dir_ = temp_.Path();
   std::optional<ScopedEnv> path_;
 };

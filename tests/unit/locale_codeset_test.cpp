@@ -38,11 +38,11 @@ TEST(LocaleCodeset, FromTheFirstVariableThatIsSet) {
 }
 
 TEST(LocaleHighByteCharacters, OnlyForASingleByteLocaleBeyondAscii) {
-  const tests::Latin1Locale locale;
+  const test::Latin1Locale locale;
   ASSERT_TRUE(locale.Made()) << "localedef failed: tools/test-all installs the package locales";
-  const tests::ScopedEnv path("LOCPATH", locale.Folder().c_str());
+  const test::ScopedEnv path("LOCPATH", locale.Folder().c_str());
   {
-    const tests::ScopedEnv lcAll("LC_ALL", tests::Latin1Locale::kName);
+    const test::ScopedEnv lcAll("LC_ALL", test::Latin1Locale::kName);
     const auto characters = LocaleHighByteCharacters();
     ASSERT_TRUE(characters.has_value());
     for (std::size_t i = 0; i < characters->size(); ++i) {
@@ -50,7 +50,7 @@ TEST(LocaleHighByteCharacters, OnlyForASingleByteLocaleBeyondAscii) {
     }
   }
   for (const char* name : {"C", "POSIX", "C.UTF-8", "no_SUCH.locale"}) {
-    const tests::ScopedEnv lcAll("LC_ALL", name);
+    const test::ScopedEnv lcAll("LC_ALL", name);
     EXPECT_FALSE(LocaleHighByteCharacters().has_value()) << name;
   }
 }
