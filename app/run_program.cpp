@@ -4,8 +4,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "console/error_texts.h"
+#include "console/host/linux/console_key_source.h"
+#include "console/host/linux/console_keymap.h"
+#include "console/host/linux/linux_console.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
 #include "console/host/linux/standard_descriptors.h"
@@ -16,6 +20,8 @@
 namespace renfold::app {
 namespace {
 
+using host::linux_host::ConsoleKeyboardMode;
+using host::linux_host::ConsoleKeySource;
 using host::linux_host::DivideErrorHandler;
 using host::linux_host::EndAsBySignal;
 using host::linux_host::InstallSignalHandlers;
@@ -46,6 +52,9 @@ class DivideErrorReport final : public DivideErrorHandler {
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // Nowhere to report it: without /dev/null the program would read or write the wrong files.
   if (!OpenClosedStandardDescriptors()) std::_Exit(1);
+  // Before the terminal session: the session gives the keyboard mode back as it closes.
+  ConsoleKeyboardMode consoleKeyboard;
+  std::optional<ConsoleKeySource> consoleKeys;
   TtySession tty;
   tty.EnterRawMode();
   TerminalKeyboard keyboard(tty.fd());
@@ -69,6 +78,20 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   if (answers.keyEventReports) {
     tty.PushKeyEventReports();
     keyboard.ExpectFullKeyReports();
+  }
+  // On the Linux console the keys come from the console's own keyboard mode, press and release.
+  const bool linuxConsole = host::linux_host::IsLinuxConsole(tty.fd());
+  if (linuxConsole) {
+    // Read in the console's own mode, which hands out the keymap's Unicode entries.
+    host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
+    keyboard.TakeInTypedBytes();
+    if (consoleKeyboard.Take(tty.fd())) {
+      tty.SetConsoleKeyboard(&consoleKeyboard);
+      consoleKeys.emplace(tty.fd(), consoleKeyboard, std::move(keymap));
+      keyboard.UseConsoleKeys(&*consoleKeys);
+    } else {
+      keyboard.KnowLinuxConsole();
+    }
   }
   console.StartProgram(runDialogue);
 }

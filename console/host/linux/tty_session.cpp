@@ -136,6 +136,7 @@ bool TtySession::EnterRawMode() {
 }
 
 void TtySession::RestoreMode() noexcept {
+  if (ConsoleKeyboardMode* keyboard = consoleKeyboard_.exchange(nullptr)) keyboard->GiveBack();
   if (keyEventReports_.exchange(false)) {
     PopKeyEventReports();
     if (rawWanted_.load()) DropInputBeforePopTaken(fd());
@@ -144,6 +145,7 @@ void TtySession::RestoreMode() noexcept {
 }
 
 void TtySession::SuspendRawMode() noexcept {
+  if (ConsoleKeyboardMode* keyboard = consoleKeyboard_.load()) keyboard->Suspend();
   if (keyEventReports_.load()) PopKeyEventReports();
   if (rawWanted_.load()) ApplyMode(saved_);
 }
@@ -151,6 +153,7 @@ void TtySession::SuspendRawMode() noexcept {
 bool TtySession::ReenterRawMode() noexcept {
   if (!rawWanted_.load()) return false;
   ApplyMode(raw_);
+  if (ConsoleKeyboardMode* keyboard = consoleKeyboard_.load()) keyboard->Resume();
   if (keyEventReports_.load()) WriteAll(fd(), kPushKeyEventReports);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/host/library_api.h"
+#include "console/host/linux/linux_console.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/write_all.h"
 #include "console/host/video.h"
@@ -51,6 +52,10 @@ class TtySession {
   // device-attributes query, at most as long as the start waits for its answers).
   RENFOLD_CONSOLE_API void PushKeyEventReports() noexcept;
 
+  // The Linux console's keyboard mode and lights, given back and taken again with the terminal's
+  // mode from now on (nullptr: none). Not owned; it must outlive this session or be detached.
+  void SetConsoleKeyboard(ConsoleKeyboardMode* mode) noexcept { consoleKeyboard_.store(mode); }
+
   // How many bytes were waiting to be read when raw mode began: typed before it, they went
   // through the terminal driver's line editing (Enter became a line feed).
   std::size_t QueuedAtRawMode() const noexcept { return queuedAtRawMode_; }
@@ -70,6 +75,7 @@ class TtySession {
   termios raw_{};
   std::atomic<bool> rawWanted_{false};
   std::atomic<bool> keyEventReports_{false};
+  std::atomic<ConsoleKeyboardMode*> consoleKeyboard_{nullptr};
   std::size_t queuedAtRawMode_ = 0;
   mutable bool deviceAsked_ = false;
   mutable std::optional<dev_t> device_;

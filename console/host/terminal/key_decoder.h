@@ -52,6 +52,10 @@ class KeyDecoder {
   // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
+  // The terminal is the Linux console sending the bytes of its keys: its CSI P is the Pause key
+  // (not the Del of terminals whose keypad stays in normal mode) and the byte 1Ch is what Print
+  // Screen sends, Ctrl+PrtSc to the PC.
+  void SetLinuxConsole(bool on) { linuxConsole_ = on; }
 
  private:
   enum class State : std::uint8_t {
@@ -106,6 +110,7 @@ class KeyDecoder {
   std::optional<int> keyboardFlags_;
   bool attributesAnswered_ = false;
   bool fullKeyReports_ = false;
+  bool linuxConsole_ = false;
   UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;
 };
