@@ -149,7 +149,7 @@ void ConsoleKeyTranslator::TrackShift(int code, const Keysym& sym) {
   if (sym.value >= keysym::kBitCount) return;
   if (sym.type == keysym::kShift) {
     ++shiftDown_[sym.value];
-    if (Held* held = HeldOf(code)) held->shiftBit = static_cast<std::int8_t>(sym.value);
+    if (Held* held = HeldOf(code)) held->shiftBit = sym.value;
   } else if (sym.type == keysym::kLock) {
     lockBits_ = static_cast<std::uint8_t>(lockBits_ ^ (1U << sym.value));
   }

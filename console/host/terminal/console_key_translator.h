@@ -51,7 +51,7 @@ class ConsoleKeyTranslator {
 
   struct Held {
     bool down = false;
-    std::int8_t shiftBit = -1;  // the shift-state bit the key set
+    int shiftBit = -1;  // the shift-state bit the key set
     bool fakeShift = false;     // Print Screen sent the E0 2A before its own code
   };
 
