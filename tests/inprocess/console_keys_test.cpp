@@ -56,8 +56,8 @@ TEST(ConsoleKeys, TheReplyHasTheLayoutsCharacters) {
   ProgramRun run;
   ConsoleKeys keys(run.keyboard);
   // C : \ from the PC's own table (the keymap leaves them out), then z, y, u umlaut, a acute.
-  keys.Type(With(kLeftShift, Tap(46) + Tap(39)) + Tap(43) + Tap(21) + Tap(44) + Tap(26) +
-            Tap(13) + Tap(30) + kEnter);
+  keys.Type(With(kLeftShift, Tap(46) + Tap(39)) + Tap(43) + Tap(21) + Tap(44) + Tap(26) + Tap(13) +
+            Tap(30) + kEnter);
   run.Run();
   EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "C:\\zy\x81\xA0"), 0) << run.Screen();
 }

@@ -442,8 +442,7 @@ TEST(KeyDecoder, LinuxConsoleForms) {
     std::vector<std::string> onConsole;
     std::vector<std::string> elsewhere;
   } cases[] = {
-      {"CSI P: Pause there, st's Del elsewhere", "\x1b[P", pauseEvents,
-       Expect({Grey(0x53, 0x53)})},
+      {"CSI P: Pause there, st's Del elsewhere", "\x1b[P", pauseEvents, Expect({Grey(0x53, 0x53)})},
       {"1Ch: Print Screen there, Ctrl-\\ elsewhere", "\x1c", Expect({ctrlPrtSc}),
        Expect({Char(0x1C, 0x2B, C)})},
       {"F1 as CSI [ A on both", "\x1b[[A", Expect({Special(0x3B, 0x3B)}),

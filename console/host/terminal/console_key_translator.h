@@ -51,8 +51,8 @@ class ConsoleKeyTranslator {
 
   struct Held {
     bool down = false;
-    int shiftBit = -1;  // the shift-state bit the key set
-    bool fakeShift = false;     // Print Screen sent the E0 2A before its own code
+    int shiftBit = -1;       // the shift-state bit the key set
+    bool fakeShift = false;  // Print Screen sent the E0 2A before its own code
   };
 
   int Table() const;

@@ -1,0 +1,30 @@
+// What is not a Linux console is known as such: it has no keyboard mode, keymap or consoles.
+#include "console/host/linux/linux_console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/host/linux/console_keymap.h"
+#include "tests/unit/pty_pair.h"
+
+namespace renfold::host::linux_host {
+namespace {
+
+TEST(LinuxConsole, APseudoTerminalIsNoConsole) {
+  tests::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  EXPECT_FALSE(IsLinuxConsole(pty.slave()));
+  EXPECT_FALSE(IsLinuxConsole(-1));
+  ConsoleKeyboardMode mode;
+  EXPECT_FALSE(mode.Take(pty.slave()));
+  mode.ShowLights(7);  // nothing taken: nothing to show or give back
+  mode.Suspend();
+  mode.Resume();
+  mode.GiveBack();
+  EXPECT_FALSE(ShowConsole(pty.slave(), {terminal::ConsoleSwitch::Kind::Next, 0}));
+  const terminal::Keymap keymap = ReadConsoleKeymap(pty.slave());
+  EXPECT_FALSE(keymap.HasTable(0));
+  EXPECT_TRUE(keymap.compositions.empty());
+}
+
+}  // namespace
+}  // namespace renfold::host::linux_host
