@@ -47,6 +47,27 @@ class DivideErrorReport final : public DivideErrorHandler {
   console::Console& console_;
 };
 
+// On the Linux console the keys come from the console's own keyboard mode, press and release. A
+// console that refuses the mode, or one reached through another program (TERM names it), sends
+// the bytes of its keys in its own forms.
+void UseLinuxConsoleKeys(TtySession& tty, TerminalKeyboard& keyboard, ConsoleKeyboardMode& mode,
+                         std::optional<ConsoleKeySource>& keys) {
+  if (host::linux_host::IsLinuxConsole(tty.fd())) {
+    // Read in the console's own mode, which hands out the keymap's Unicode entries.
+    host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
+    keyboard.TakeInTypedBytes();
+    // Given back with the terminal's mode from the moment it is taken.
+    tty.SetConsoleKeyboard(&mode);
+    if (mode.Take(tty.fd())) {
+      keys.emplace(tty.fd(), mode, std::move(keymap));
+      keyboard.UseConsoleKeys(&*keys);
+      return;
+    }
+    tty.SetConsoleKeyboard(nullptr);
+  }
+  keyboard.KnowLinuxConsole();
+}
+
 }  // namespace
 
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
@@ -79,19 +100,8 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
     tty.PushKeyEventReports();
     keyboard.ExpectFullKeyReports();
   }
-  // On the Linux console the keys come from the console's own keyboard mode, press and release.
-  const bool linuxConsole = host::linux_host::IsLinuxConsole(tty.fd());
-  if (linuxConsole) {
-    // Read in the console's own mode, which hands out the keymap's Unicode entries.
-    host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
-    keyboard.TakeInTypedBytes();
-    if (consoleKeyboard.Take(tty.fd())) {
-      tty.SetConsoleKeyboard(&consoleKeyboard);
-      consoleKeys.emplace(tty.fd(), consoleKeyboard, std::move(keymap));
-      keyboard.UseConsoleKeys(&*consoleKeys);
-    } else {
-      keyboard.KnowLinuxConsole();
-    }
+  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) {
+    UseLinuxConsoleKeys(tty, keyboard, consoleKeyboard, consoleKeys);
   }
   console.StartProgram(runDialogue);
 }

@@ -26,5 +26,14 @@ TEST(LinuxConsole, APseudoTerminalIsNoConsole) {
   EXPECT_TRUE(keymap.compositions.empty());
 }
 
+TEST(LinuxConsole, TerminalNamesOfTheConsole) {
+  EXPECT_TRUE(NamesLinuxConsole("linux"));
+  EXPECT_TRUE(NamesLinuxConsole("linux-16color"));
+  EXPECT_FALSE(NamesLinuxConsole("linuxx"));
+  EXPECT_FALSE(NamesLinuxConsole("xterm"));
+  EXPECT_FALSE(NamesLinuxConsole(""));
+  EXPECT_FALSE(NamesLinuxConsole(nullptr));
+}
+
 }  // namespace
 }  // namespace renfold::host::linux_host

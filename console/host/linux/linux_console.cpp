@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 namespace renfold::host::linux_host {
 namespace {
@@ -30,6 +32,16 @@ bool IsLinuxConsole(int fd) {
   char type = 0;
   vt_stat state{};
   return ::ioctl(fd, KDGKBTYPE, &type) == 0 && ::ioctl(fd, VT_GETSTATE, &state) == 0;
+}
+
+bool NamesLinuxConsole(const char* term) {
+  if (term == nullptr) return false;
+  const std::string_view name(term);
+  return name == "linux" || name.starts_with("linux-");
+}
+
+bool TerminalIsLinuxConsole(int fd) {
+  return IsLinuxConsole(fd) || NamesLinuxConsole(std::getenv("TERM"));
 }
 
 bool ConsoleKeyboardMode::Take(int fd) {

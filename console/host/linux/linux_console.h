@@ -12,6 +12,11 @@ namespace renfold::host::linux_host {
 // True when fd is a Linux virtual console: it answers the console's keyboard-type and state
 // requests (KDGKBTYPE, VT_GETSTATE), whatever TERM says.
 RENFOLD_CONSOLE_API bool IsLinuxConsole(int fd);
+// True for the terminal names of the Linux console's terminal description ("linux" and its
+// variants "linux-..."): a program in between (ssh from a console) passes its key bytes on.
+bool NamesLinuxConsole(const char* term);
+// The terminal shows and types as the Linux console: it is one, or TERM names one.
+RENFOLD_CONSOLE_API bool TerminalIsLinuxConsole(int fd);
 
 // The console's keyboard taken for the run: the medium-raw keyboard mode (every press and release
 // as a keycode) and the lights, which then show the lock state the program keeps. Both are given
