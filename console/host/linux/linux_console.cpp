@@ -3,6 +3,7 @@
 #include <linux/kd.h>
 #include <linux/vt.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,6 +85,9 @@ void ConsoleKeyboardMode::Resume() noexcept {
 
 void ConsoleKeyboardMode::PutBack() const noexcept {
   Request(fd_, KDSKBMODE, static_cast<unsigned long>(savedMode_));
+  // Keycodes not read yet (the release of the key that ended the program) would reach the shell
+  // as characters.
+  Request(fd_, TCFLSH, TCIFLUSH);
   Request(fd_, KDSKBLED, savedFlags_);
   // Lights that showed the flags follow them again; lights set to something else are set back.
   const bool followed = savedLights_ == (savedFlags_ & kLightBits);

@@ -21,7 +21,8 @@ RENFOLD_CONSOLE_API bool TerminalIsLinuxConsole(int fd);
 // The console's keyboard taken for the run: the medium-raw keyboard mode (every press and release
 // as a keycode) and the lights, which then show the lock state the program keeps. Both are given
 // back on every end: the keyboard mode and the lock flags as they were, the lights following the
-// flags again (or as they were set, when they showed something else).
+// flags again (or as they were set, when they showed something else); the keycodes not read by
+// then are dropped.
 class ConsoleKeyboardMode {
  public:
   ConsoleKeyboardMode() = default;
