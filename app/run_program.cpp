@@ -1,9 +1,11 @@
 #include "app/run_program.h"
 
-#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "console/error_texts.h"
@@ -16,6 +18,7 @@
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
+#include "console/host/video.h"
 
 namespace renfold::app {
 namespace {
@@ -31,8 +34,6 @@ using host::linux_host::TerminalKeyboard;
 using host::linux_host::TerminalVideo;
 using host::linux_host::TtySession;
 
-constexpr std::chrono::milliseconds kCursorAnswerWait{200};
-
 // The divide-error fault goes to the console as the error it stands for.
 class DivideErrorReport final : public DivideErrorHandler {
  public:
@@ -47,25 +48,83 @@ class DivideErrorReport final : public DivideErrorHandler {
   console::Console& console_;
 };
 
+// A run whose standard input and output both go elsewhere draws nothing on the terminal.
+TerminalVideo::Drawing DrawingFor(const TtySession& tty) {
+  return tty.StandardHandlesRedirected() ? TerminalVideo::Drawing::Nowhere
+                                         : TerminalVideo::Drawing::OnTerminal;
+}
+
+// The host services on the terminal and the console on them: everything that can fail at the
+// start is made here, before the terminal is changed.
+struct Services {
+  Services(int argc, char** argv, TtySession& tty)
+      : keyboard(tty.fd()),
+        video(
+            tty, [this] { return startCursor; }, DrawingFor(tty)),
+        // Every end gives the terminal's modes back, also the ends that never used the screen.
+        dos(argc, argv, [&tty] { tty.Modes().End(); }),
+        console(video, keyboard, dos),
+        divideError(console) {}
+
+  std::optional<host::CellPos> startCursor;
+  // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
+  // reads through it).
+  ConsoleKeyboardMode consoleKeyboard;
+  std::optional<ConsoleKeySource> consoleKeys;
+  TerminalKeyboard keyboard;
+  TerminalVideo video;
+  LinuxDos dos;
+  console::Console console;
+  DivideErrorReport divideError;
+};
+
 // On the Linux console the keys come from the console's own keyboard mode, press and release. A
 // console that refuses the mode, or one reached through another program (TERM names it), sends
 // the bytes of its keys in its own forms.
-void UseLinuxConsoleKeys(TtySession& tty, TerminalKeyboard& keyboard, ConsoleKeyboardMode& mode,
-                         std::optional<ConsoleKeySource>& keys) {
+void UseLinuxConsoleKeys(TtySession& tty, Services& services) {
+  TerminalKeyboard& keyboard = services.keyboard;
   if (host::linux_host::IsLinuxConsole(tty.fd())) {
     // Read in the console's own mode, which hands out the keymap's Unicode entries.
     host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
     keyboard.TakeInTypedBytes();
-    // Given back with the terminal's mode from the moment it is taken.
-    tty.SetConsoleKeyboard(&mode);
-    if (mode.Take(tty.fd())) {
-      keys.emplace(tty.fd(), mode, std::move(keymap));
-      keyboard.UseConsoleKeys(&*keys);
+    if (services.consoleKeyboard.Take(tty.Modes())) {
+      services.consoleKeys.emplace(tty.fd(), services.consoleKeyboard, std::move(keymap));
+      keyboard.UseConsoleKeys(&*services.consoleKeys);
       return;
     }
-    tty.SetConsoleKeyboard(nullptr);
   }
   keyboard.KnowLinuxConsole();
+}
+
+// Takes the terminal: the handlers first, so that every way out gives back what is taken after
+// them; then raw input and the start's questions. A run that draws nothing on the terminal asks
+// only what the keyboard watch needs, and does not wait for the answer.
+void TakeTerminal(TtySession& tty, Services& services) {
+  TerminalKeyboard& keyboard = services.keyboard;
+  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
+  // SIGHUP is ignored or blocked.
+  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
+  services.dos.UseTerminal(&tty);
+  // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
+  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &services.divideError});
+  tty.EnterRawMode();
+  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
+  // The keyboard takes the full key reports among the terminal's modes when they are offered.
+  keyboard.TakeFullKeyReportsIn(&tty.Modes());
+  if (DrawingFor(tty) == TerminalVideo::Drawing::Nowhere) {
+    keyboard.AskKeyboardFlags();
+  } else {
+    services.startCursor = keyboard.AskTerminal().cursor;
+  }
+  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) UseLinuxConsoleKeys(tty, services);
+}
+
+// A start that failed before the dialogue began: the reason on standard error, status 1.
+[[noreturn]] void EndOnStartFailure(const char* program, const char* reason) {
+  const std::string text = std::string(program) + ": " + reason + "\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -73,37 +132,17 @@ void UseLinuxConsoleKeys(TtySession& tty, TerminalKeyboard& keyboard, ConsoleKey
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // Nowhere to report it: without /dev/null the program would read or write the wrong files.
   if (!OpenClosedStandardDescriptors()) std::_Exit(1);
-  // Before the terminal session: the session gives the keyboard mode back as it closes.
-  ConsoleKeyboardMode consoleKeyboard;
-  std::optional<ConsoleKeySource> consoleKeys;
   TtySession tty;
-  tty.EnterRawMode();
-  TerminalKeyboard keyboard(tty.fd());
-  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
-  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
-  // SIGHUP is ignored or blocked.
-  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
-  std::optional<host::CellPos> startCursor;
-  TerminalVideo video(tty, [&startCursor] { return startCursor; });
-  // Every end gives the terminal's mode back, also the ends that never used the screen.
-  LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
-  dos.UseTerminal(&tty);
-  console::Console console(video, keyboard, dos);
-  DivideErrorReport divideError(console);
-  // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers({&tty, &video.RestoreBytes(), &keyboard, keyboard.WakeFd(), &divideError});
-  // Asked once the handlers are in place, so that every way out takes back what the answers
-  // switch on.
-  const TerminalKeyboard::Answers answers = keyboard.AskTerminal(kCursorAnswerWait);
-  startCursor = answers.cursor;
-  if (answers.keyEventReports) {
-    tty.PushKeyEventReports();
-    keyboard.ExpectFullKeyReports();
+  tty.LetGoInBackgroundWhenRedirected();
+  std::optional<Services> services;
+  try {
+    services.emplace(argc, argv, tty);
+    TakeTerminal(tty, *services);
+  } catch (const std::exception& failure) {
+    tty.Modes().GiveBack();
+    EndOnStartFailure(argc > 0 ? argv[0] : "renfold", failure.what());
   }
-  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) {
-    UseLinuxConsoleKeys(tty, keyboard, consoleKeyboard, consoleKeys);
-  }
-  console.StartProgram(runDialogue);
+  services->console.StartProgram(runDialogue);
 }
 
 }  // namespace renfold::app

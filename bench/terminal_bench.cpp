@@ -56,8 +56,8 @@ void TerminalBytesPerTypedKey(benchmark::State& state) {
   long writes = 0;
   for (auto _ : state) {
     CountingVideo video;
-    renfold::fakes::FakeKeyboard keyboard;
-    renfold::fakes::FakeDos dos;
+    renfold::test::FakeKeyboard keyboard;
+    renfold::test::FakeDos dos;
     keyboard.Idle();
     for (int i = 0; i < keys; ++i) keyboard.Type("a").Idle();
     keyboard.Type("\r");

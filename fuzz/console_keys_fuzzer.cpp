@@ -45,7 +45,7 @@ void Check(ConsoleKeyTranslator& translator, KeycodeEvent key, std::vector<KeyEv
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string detail = renfold::fuzz::Escaped(bytes);
-  ConsoleKeyTranslator translator(renfold::tests::GermanKeymap(), {});
+  ConsoleKeyTranslator translator(renfold::test::GermanKeymap(), {});
   MediumRawParser parser;
   std::vector<KeyEvent> events;
   for (const char byte : bytes) {

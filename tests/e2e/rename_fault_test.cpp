@@ -16,7 +16,7 @@
 #include "screen_expectation.h"
 #include "strace_launch.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 enum class Entry { Folder, File };
@@ -99,31 +99,16 @@ const RenameFaultCase kCases[] = {
      {kNoReplaceRefused, Fails("unlinkat", "EBUSY")},
      false,
      {R"(^unlinkat\(\d+, "notes.txt", 0\)\s+= -1 EBUSY)"}},
-    // The lookups: the exact names' stats (the old name's, then the new one's in the same
-    // folder), then the one listing of the folder for both (its opening, its reading).
-    {"LookupNameStatEIO",
-     Entry::Folder,
-     {Fails("newfstatat", "EIO")},
-     false,
-     {R"(^newfstatat\(\d+, "CARDS", .*\)\s+= -1 EIO)"}},
-    {"LookupListingOpenEIO",
-     Entry::Folder,
-     {Fails("openat", "EIO")},
-     false,
-     {R"(^openat\(\d+, "\.", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\)\s+= -1 EIO)"}},
-    {"LookupListingOpenEACCES",
-     Entry::Folder,
-     {Fails("openat", "EACCES")},
-     false,
-     {R"(^openat\(\d+, "\.", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\)\s+= -1 EACCES)"}},
-    {"LookupNewNameStatEIO",
-     Entry::Folder,
-     {Fails("newfstatat", "EIO", "2")},
-     false,
-     {R"(^newfstatat\(\d+, "SOLITAIR.E", .*\)\s+= -1 EIO)"}},
+    // The lookup: the one listing of the folder for both names (its first read, and the read
+    // that finds its end).
     {"LookupListingReadEIO",
      Entry::Folder,
      {Fails("getdents64", "EIO")},
+     false,
+     {R"(^getdents64\(\d+, .*\)\s+= -1 EIO)"}},
+    {"LookupListingEndReadEIO",
+     Entry::Folder,
+     {Fails("getdents64", "EIO", "2")},
      false,
      {R"(^getdents64\(\d+, .*\)\s+= -1 EIO)"}},
 };
@@ -179,4 +164,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, RenameFaultTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

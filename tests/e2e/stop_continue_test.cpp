@@ -13,7 +13,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 constexpr int kPromptRow = kOldPathPromptRow;
@@ -216,4 +216,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, StopRefusedTest, testing::ValuesIn(kPrograms)
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

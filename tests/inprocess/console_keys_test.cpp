@@ -9,15 +9,16 @@
 #include "console/host/terminal/medium_raw_parser.h"
 #include "tests/inprocess/program_run.h"
 #include "tests/support/console_keymap_fixture.h"
+#include "tests/support/dialogue_texts.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
-using tests::Tap;
-using tests::With;
+using test::Tap;
+using test::With;
 
-const std::string kEndWait = "\r\nHit any key to return to system\r\n";
-const char* const kOldPrompt = "Directory (or Ctrl-C to quit):? ";
+const std::string kEndWait = "\r\n" + std::string(kHitAnyKey) + "\r\n";
+const std::string kOldPrompt(kOldPathPrompt);
 
 constexpr int kCtrl = 29;
 constexpr int kLeftShift = 42;
@@ -35,7 +36,7 @@ const std::string kPressK = std::string(1, '\x25');  // its release comes after 
 // Feeds medium-raw bytes through one console's translation into the keyboard's script.
 class ConsoleKeys {
  public:
-  explicit ConsoleKeys(fakes::FakeKeyboard& keyboard) : keyboard_(keyboard) {}
+  explicit ConsoleKeys(test::FakeKeyboard& keyboard) : keyboard_(keyboard) {}
   void Type(std::string_view bytes) {
     std::vector<host::KeyEvent> events;
     for (const char byte : bytes) {
@@ -47,9 +48,9 @@ class ConsoleKeys {
   }
 
  private:
-  fakes::FakeKeyboard& keyboard_;
+  test::FakeKeyboard& keyboard_;
   host::terminal::MediumRawParser parser_;
-  host::terminal::ConsoleKeyTranslator translator_{tests::GermanKeymap(), {}};
+  host::terminal::ConsoleKeyTranslator translator_{test::GermanKeymap(), {}};
 };
 
 TEST(ConsoleKeys, TheReplyHasTheLayoutsCharacters) {
@@ -59,7 +60,7 @@ TEST(ConsoleKeys, TheReplyHasTheLayoutsCharacters) {
   keys.Type(With(kLeftShift, Tap(46) + Tap(39)) + Tap(43) + Tap(21) + Tap(44) + Tap(26) + Tap(13) +
             Tap(30) + kEnter);
   run.Run();
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "C:\\zy\x81\xA0"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(kOldPrompt + "C:\\zy\x81\xA0"), 0) << run.Screen();
 }
 
 TEST(ConsoleKeys, PauseHoldsAndTheNextKeyResumesWithoutReachingTheReply) {
@@ -74,7 +75,7 @@ TEST(ConsoleKeys, PauseHoldsAndTheNextKeyResumesWithoutReachingTheReply) {
     keys.Type(kTypeC + kEnter);
     run.Run();
     EXPECT_FALSE(run.ended);
-    EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+    EXPECT_NE(run.FindRow(kOldPrompt + "abc"), 0) << run.Screen();
     EXPECT_FALSE(run.console.Frame().paused.load());
   }
 }
@@ -111,8 +112,8 @@ TEST(ConsoleKeys, PrintScreenAloneIsNoPrinterCopy) {
   run.keyboard.Idle().Then([&] { EXPECT_FALSE(run.console.State().printerEcho); });
   keys.Type(kTypeC + kEnter);
   run.Run();
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "c"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(kOldPrompt + "c"), 0) << run.Screen();
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

@@ -10,7 +10,7 @@
 
 #include "console/host/terminal/keymap.h"
 
-namespace renfold::tests {
+namespace renfold::test {
 
 namespace keymap_fixture {
 inline constexpr int kPlain = 0;
@@ -102,4 +102,4 @@ inline std::string With(int modifier, const std::string& keys) {
   return Press(modifier) + keys + Release(modifier);
 }
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

@@ -14,10 +14,10 @@
 namespace renfold::host::terminal {
 namespace {
 
-using tests::Press;
-using tests::Release;
-using tests::Tap;
-using tests::With;
+using test::Press;
+using test::Release;
+using test::Tap;
+using test::With;
 
 // Keycodes.
 constexpr int kLeftShift = 42;
@@ -75,7 +75,7 @@ Typed Type(ConsoleKeyTranslator& translator, std::string_view bytes) {
 }
 
 Typed Type(std::string_view bytes, LockState locks = {}) {
-  ConsoleKeyTranslator translator(tests::GermanKeymap(), locks);
+  ConsoleKeyTranslator translator(test::GermanKeymap(), locks);
   return Type(translator, bytes);
 }
 
@@ -231,7 +231,7 @@ TEST(ConsoleKeyTranslator, LockKeysToggleOnTheirFirstPressWithoutCtrl) {
 }
 
 TEST(ConsoleKeyTranslator, LockChangesAreReported) {
-  ConsoleKeyTranslator translator(tests::GermanKeymap(), {});
+  ConsoleKeyTranslator translator(test::GermanKeymap(), {});
   std::vector<KeyEvent> events;
   EXPECT_TRUE(translator.Translate({kNumLock, false}, events).locksChanged);
   EXPECT_FALSE(translator.Translate({kNumLock, false}, events).locksChanged);  // repeat
@@ -269,7 +269,7 @@ TEST(ConsoleKeyTranslator, ConsoleKeysAskForASwitchAndTypeNothing) {
 }
 
 TEST(ConsoleKeyTranslator, HeldKeysForgottenAfterASwitch) {
-  ConsoleKeyTranslator translator(tests::GermanKeymap(), {});
+  ConsoleKeyTranslator translator(test::GermanKeymap(), {});
   // Alt+F1 switched away; the releases went to the other console.
   Type(translator, Press(kAlt) + Press(59));
   translator.ForgetHeldKeys();
@@ -290,7 +290,7 @@ TEST(Keymap, EntriesAndUnicodeCharacters) {
   Keymap keymap;
   EXPECT_FALSE(keymap.Entry(0, 30).has_value());
   keymap.Set(0, 30, 0x0B61);
-  keymap.Set(0, 12, tests::keymap_fixture::Unicode(0x20AC));
+  keymap.Set(0, 12, test::keymap_fixture::Unicode(0x20AC));
   keymap.Set(0, 200, 0x0B61);  // beyond the keycodes kept: ignored
   ASSERT_TRUE(keymap.HasTable(0));
   EXPECT_FALSE(keymap.HasTable(1));

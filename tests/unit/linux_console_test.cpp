@@ -10,16 +10,15 @@ namespace renfold::host::linux_host {
 namespace {
 
 TEST(LinuxConsole, APseudoTerminalIsNoConsole) {
-  tests::PtyPair pty;
+  test::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
   EXPECT_FALSE(IsLinuxConsole(pty.slave()));
   EXPECT_FALSE(IsLinuxConsole(-1));
+  TerminalModes modes(pty.slave());
   ConsoleKeyboardMode mode;
-  EXPECT_FALSE(mode.Take(pty.slave()));
-  mode.ShowLights(7);  // nothing taken: nothing to show or give back
-  mode.Suspend();
-  mode.Resume();
-  mode.GiveBack();
+  EXPECT_FALSE(mode.Take(modes));
+  EXPECT_FALSE(modes.Taken());  // nothing among the terminal's modes
+  mode.ShowLights(7);           // nothing taken: nothing to show
   EXPECT_FALSE(ShowConsole(pty.slave(), {terminal::ConsoleSwitch::Kind::Next, 0}));
   const terminal::Keymap keymap = ReadConsoleKeymap(pty.slave());
   EXPECT_FALSE(keymap.HasTable(0));

@@ -11,8 +11,8 @@
 namespace renfold::host::terminal {
 namespace {
 
-using tests::Cup;
-using tests::Sgr;
+using test::Cup;
+using test::Sgr;
 
 const std::string kEsc = "\x1b";
 
@@ -415,8 +415,8 @@ TEST_F(TerminalScreenTest, RestoreGivesTheTerminalBackWithTheCursorWhereItStands
   writes.clear();
   screen.Restore();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) + "\x1b[0m\0337\x1b[r\0338" + Cup(12, 3) +
-                           "\x1b[?7h\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) +
+                           "\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(12, 3) + "\x1b[?7h");
 }
 
 TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
@@ -426,14 +426,21 @@ TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   screen.ShowCursor(CursorShape::HalfBlock);
   Flushed(screen);
   EXPECT_EQ(screen.ResumeSequence(),
-            "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25h");
+            "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) + "\x1b[1 q\x1b[?25h");
   EXPECT_EQ(screen.RestoreSequence(),
-            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b[?25h");
+            "\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h");
+  // Each mode on its own, in the order they are taken again.
+  const auto modes = screen.Modes();
+  EXPECT_EQ(modes[0].take, "\x1b[?7l");
+  EXPECT_EQ(modes[0].undo, "\x1b[?7h");
+  EXPECT_EQ(modes[1].take, "\x1b[1;24r" + Cup(5, 3));
+  EXPECT_EQ(modes[2].undo, "\x1b[0m");
+  EXPECT_EQ(modes[3].take, "\x1b[1 q\x1b[?25h");
 
   screen.HideCursor();
   Flushed(screen);
   EXPECT_EQ(screen.ResumeSequence(),
-            "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25l");
+            "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) + "\x1b[1 q\x1b[?25l");
 }
 
 TEST_F(TerminalScreenTest, HeadlessKeepsTheCellCopyOnly) {

@@ -12,8 +12,8 @@
 namespace renfold::host::linux_host {
 namespace {
 
-using tests::Cup;
-using tests::Sgr;
+using test::Cup;
+using test::Sgr;
 
 // ---------------------------------------------------------------------------------------------
 // TerminalVideo on a pseudo-terminal.
@@ -29,69 +29,75 @@ class TerminalVideoTest : public ::testing::Test {
     };
   }
 
-  tests::PtyPair pty{100, 30};
+  test::PtyPair pty{100, 30};
   int queries = 0;
 };
 
 TEST_F(TerminalVideoTest, StartSizeIsTheTerminalsAndHeadlessIsEightyByTwentyFive) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo video(tty, Query(std::nullopt), {});
+  TerminalVideo video(tty, Query(std::nullopt), terminal::TerminalTraits{});
   EXPECT_EQ(video.StartSize(), (ScreenSize{100, 30}));
   EXPECT_EQ(video.Cells().Size(), (ScreenSize{100, 30}));
 
   TtySession headless(-1);
-  TerminalVideo none(headless, Query(std::nullopt), {});
+  TerminalVideo none(headless, Query(std::nullopt), terminal::TerminalTraits{});
   EXPECT_EQ(none.StartSize(), (ScreenSize{80, 25}));
 }
 
 TEST_F(TerminalVideoTest, StartCursorAsksOnceAndTakesNoAnswerAsTheBottomRow) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo silent(tty, Query(std::nullopt), {});
+  TerminalVideo silent(tty, Query(std::nullopt), terminal::TerminalTraits{});
   EXPECT_EQ(queries, 0);  // not asked before it is wanted
   EXPECT_EQ(silent.StartCursor(), (CellPos{30, 1}));
   EXPECT_EQ(silent.StartCursor(), (CellPos{30, 1}));
   EXPECT_EQ(queries, 1);
 
-  TerminalVideo answered(tty, Query(CellPos{7, 9}), {});
+  TerminalVideo answered(tty, Query(CellPos{7, 9}), terminal::TerminalTraits{});
   EXPECT_EQ(answered.StartCursor(), (CellPos{7, 9}));
   EXPECT_EQ(queries, 2);
 
   TtySession headless(-1);
-  TerminalVideo none(headless, Query(CellPos{7, 9}), {});
+  TerminalVideo none(headless, Query(CellPos{7, 9}), terminal::TerminalTraits{});
   EXPECT_EQ(none.StartCursor(), (CellPos{25, 1}));
   EXPECT_EQ(queries, 2);
 }
 
-TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndUpdatesTheSignalBytes) {
+TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndKeepsTheScreenModesCurrent) {
   TtySession tty(::dup(pty.slave()));
   TerminalVideo video(tty, Query(std::nullopt), {false, false});
   video.WriteCells({2, 3}, "hello", 0x0C);
-  EXPECT_EQ(video.RestoreBytes().Restore(), "");  // nothing sent yet
+  tty.Modes().Suspend();  // nothing sent yet: nothing to give back
+  EXPECT_TRUE(tty.Modes().Resume() == false);
   video.Flush();
   const std::string expected = "\x1b[?7l\x1b[?25l" + Cup(2, 3) + Sgr(0x0C) + "hello";
   EXPECT_EQ(pty.ReadUntil(expected), expected);
-  EXPECT_EQ(video.RestoreBytes().Restore(),
-            "\x1b[0m\0337\x1b[r\0338" + Cup(2, 8) + "\x1b[?7h\x1b[0 q\x1b[?25h");
-  EXPECT_EQ(video.RestoreBytes().Resume(), "\x1b[?7l" + Sgr(0x0C) + Cup(2, 8) + "\x1b[?25l");
+  // A stop gives the screen's modes back in reverse order, the continue takes them again.
+  tty.Modes().Suspend();
+  const std::string giveBack = "\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(2, 8) + "\x1b[?7h";
+  EXPECT_EQ(pty.ReadUntil(giveBack), giveBack);
+  EXPECT_TRUE(tty.Modes().Resume());
+  const std::string takeAgain = "\x1b[?7l" + Cup(2, 8) + Sgr(0x0C) + "\x1b[?25l";
+  EXPECT_EQ(pty.ReadUntil(takeAgain), takeAgain);
 }
 
-TEST_F(TerminalVideoTest, RestoreGivesBackTheInputModeAndClearsTheSignalBytes) {
+TEST_F(TerminalVideoTest, RestoreGivesBackEveryModeForGood) {
   TtySession tty(::dup(pty.slave()));
   ASSERT_TRUE(tty.EnterRawMode());
-  TerminalVideo video(tty, Query(std::nullopt), {});
+  TerminalVideo video(tty, Query(std::nullopt), terminal::TerminalTraits{});
   video.WriteCells({1, 1}, "x", 7);
   video.Flush();
   EXPECT_FALSE(pty.SlaveMode().c_lflag & ICANON);
   video.Restore();
   EXPECT_TRUE(pty.SlaveMode().c_lflag & ICANON);
-  EXPECT_EQ(video.RestoreBytes().Restore(), "");
-  EXPECT_EQ(video.RestoreBytes().Resume(), "");
-  EXPECT_NE(pty.ReadUntil("\x1b[?25h").find("\x1b[0 q\x1b[?25h"), std::string::npos);
+  EXPECT_NE(pty.ReadUntil("\x1b[?7h").find("\x1b[0 q\x1b[?25h"), std::string::npos);
+  // Given back for good: a later continue takes nothing again.
+  EXPECT_FALSE(tty.Modes().Resume());
+  EXPECT_TRUE(pty.SlaveMode().c_lflag & ICANON);
 }
 
 TEST_F(TerminalVideoTest, HeadlessKeepsTheCellCopy) {
   TtySession headless(-1);
-  TerminalVideo video(headless, Query(std::nullopt), {});
+  TerminalVideo video(headless, Query(std::nullopt), terminal::TerminalTraits{});
   video.WriteCells({4, 2}, "abc", 0x1E);
   video.Flush();
   video.Restore();

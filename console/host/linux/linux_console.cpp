@@ -13,7 +13,7 @@ namespace renfold::host::linux_host {
 namespace {
 
 // Values beyond the three lights hand the lights back to the lock flags.
-constexpr unsigned long kLightsFollowFlags = 0xFF;
+constexpr int kLightsFollowFlags = 0xFF;
 constexpr std::uint8_t kLightBits = LED_SCR | LED_NUM | LED_CAP;
 
 static_assert(LED_SCR == 1 && LED_NUM == 2 && LED_CAP == 4, "terminal::LightBits");
@@ -45,7 +45,8 @@ bool TerminalIsLinuxConsole(int fd) {
   return IsLinuxConsole(fd) || NamesLinuxConsole(std::getenv("TERM"));
 }
 
-bool ConsoleKeyboardMode::Take(int fd) {
+bool ConsoleKeyboardMode::Take(TerminalModes& modes) {
+  const int fd = modes.Terminal();
   int mode = 0;
   unsigned char flags = 0;
   unsigned char lights = 0;
@@ -53,45 +54,26 @@ bool ConsoleKeyboardMode::Take(int fd) {
     return false;
   }
   if (::ioctl(fd, KDGETLED, &lights) != 0) lights = flags & kLightBits;
-  fd_ = fd;
-  savedMode_ = mode;
+  // Setting the mode it has tells whether the console lets the program set it, changing nothing.
+  if (Request(fd, KDSKBMODE, static_cast<unsigned long>(mode)) != 0) return false;
+  // Undone in reverse order: the keycodes not read are dropped once the mode is back.
+  modes.TakeIoctl(TCFLSH, TCIFLUSH, TCIFLUSH);
+  if (!modes.TakeIoctl(KDSKBMODE, K_MEDIUMRAW, mode)) return false;
+  modes.TakeIoctl(KDSKBLED, flags, flags);
+  // Lights that showed the flags follow them again; lights set to something else are set back.
+  const bool followed = lights == (flags & kLightBits);
+  lightsUndo_ = followed ? kLightsFollowFlags : lights;
+  modes_ = &modes;
   savedFlags_ = flags;
-  savedLights_ = lights;
-  if (Request(fd, KDSKBMODE, K_MEDIUMRAW) != 0) return false;
-  lights_.store(static_cast<std::uint8_t>(flags & kLightBits));
-  taken_.store(true);
-  Request(fd_, KDSETLED, lights_.load());
+  lights_ = modes.TakeIoctl(KDSETLED, flags & kLightBits, lightsUndo_);
   return true;
 }
 
 void ConsoleKeyboardMode::ShowLights(std::uint8_t bits) noexcept {
-  lights_.store(static_cast<std::uint8_t>(bits & kLightBits));
-  if (taken_.load()) Request(fd_, KDSETLED, lights_.load());
-}
-
-void ConsoleKeyboardMode::GiveBack() noexcept {
-  if (taken_.exchange(false)) PutBack();
-}
-
-void ConsoleKeyboardMode::Suspend() noexcept {
-  if (taken_.load()) PutBack();
-}
-
-void ConsoleKeyboardMode::Resume() noexcept {
-  if (!taken_.load()) return;
-  Request(fd_, KDSKBMODE, K_MEDIUMRAW);
-  Request(fd_, KDSETLED, lights_.load());
-}
-
-void ConsoleKeyboardMode::PutBack() const noexcept {
-  Request(fd_, KDSKBMODE, static_cast<unsigned long>(savedMode_));
-  // Keycodes not read yet (the release of the key that ended the program) would reach the shell
-  // as characters.
-  Request(fd_, TCFLSH, TCIFLUSH);
-  Request(fd_, KDSKBLED, savedFlags_);
-  // Lights that showed the flags follow them again; lights set to something else are set back.
-  const bool followed = savedLights_ == (savedFlags_ & kLightBits);
-  Request(fd_, KDSETLED, followed ? kLightsFollowFlags : savedLights_);
+  if (modes_ == nullptr || !lights_) return;
+  const int shown = bits & kLightBits;
+  modes_->SetIoctl(*lights_, shown, lightsUndo_);
+  if (modes_->Taken()) Request(modes_->Terminal(), KDSETLED, static_cast<unsigned long>(shown));
 }
 
 bool ShowConsole(int fd, const terminal::ConsoleSwitch& request) {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "console/host/library_api.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/console_key_translator.h"
 #include "console/host/terminal/console_switch.h"
 
@@ -18,42 +19,27 @@ bool NamesLinuxConsole(const char* term);
 // The terminal shows and types as the Linux console: it is one, or TERM names one.
 RENFOLD_CONSOLE_API bool TerminalIsLinuxConsole(int fd);
 
-// The console's keyboard taken for the run: the medium-raw keyboard mode (every press and release
-// as a keycode) and the lights, which then show the lock state the program keeps. Both are given
-// back on every end: the keyboard mode and the lock flags as they were, the lights following the
-// flags again (or as they were set, when they showed something else); the keycodes not read by
-// then are dropped.
+// The console's keyboard taken for the run, among the terminal's modes: the medium-raw keyboard
+// mode (every press and release as a keycode) and the lights, which then show the lock state the
+// program keeps. The modes give them back on every end and around a stop: the keyboard mode and
+// the lock flags as they were, the lights following the flags again (or as they were set, when
+// they showed something else), and the keycodes not read by then dropped.
 class ConsoleKeyboardMode {
  public:
-  ConsoleKeyboardMode() = default;
-  ConsoleKeyboardMode(const ConsoleKeyboardMode&) = delete;
-  ConsoleKeyboardMode& operator=(const ConsoleKeyboardMode&) = delete;
-  ~ConsoleKeyboardMode() { GiveBack(); }
-
-  // Saves the keyboard mode, the lock flags and the lights of the console on fd (not owned; it
-  // must stay open while the mode is taken) and switches to the medium-raw mode. False when the
-  // console refuses (it is not the process's own console, or not a console at all).
-  RENFOLD_CONSOLE_API bool Take(int fd);
+  // Saves the keyboard mode, the lock flags and the lights of the modes' terminal and switches to
+  // the medium-raw mode. False, with nothing taken, when the console refuses (it is not the
+  // process's own console, or not a console at all).
+  RENFOLD_CONSOLE_API bool Take(TerminalModes& modes);
   // The lock flags the console had when the mode was taken.
   terminal::LockState StartLocks() const { return terminal::LocksOfBits(savedFlags_ & 7); }
   // Shows the lock state on the keyboard's lights (the bits of terminal::LightBits).
   void ShowLights(std::uint8_t bits) noexcept;
 
-  // The mode and lights given back for good. Async-signal-safe.
-  RENFOLD_CONSOLE_API void GiveBack() noexcept;
-  // Given back for a stop, and taken again after it. Async-signal-safe.
-  void Suspend() noexcept;
-  void Resume() noexcept;
-
  private:
-  void PutBack() const noexcept;
-
-  int fd_ = -1;
-  int savedMode_ = 0;
+  TerminalModes* modes_ = nullptr;
+  std::optional<TerminalModes::ModeId> lights_;
+  int lightsUndo_ = 0;
   std::uint8_t savedFlags_ = 0;
-  std::uint8_t savedLights_ = 0;
-  std::atomic<bool> taken_{false};
-  std::atomic<std::uint8_t> lights_{0};
 };
 
 // Shows another console as the keymap asks (VT_ACTIVATE), if there is one to show; true when the

@@ -21,8 +21,8 @@ ScreenSize SizeAtStart(const TtySession& tty) {
   return tty.Size().value_or(ScreenSize{80, 25});
 }
 
-terminal::ByteSink TerminalSink(const TtySession& tty) {
-  if (tty.Headless()) return {};
+terminal::ByteSink TerminalSink(const TtySession& tty, TerminalVideo::Drawing drawing) {
+  if (tty.Headless() || drawing == TerminalVideo::Drawing::Nowhere) return {};
   const int fd = tty.fd();
   // A write error (a hung-up terminal) loses the output; the program goes on to its end.
   return [fd](std::string_view bytes) { WriteAll(fd, bytes); };
@@ -30,15 +30,15 @@ terminal::ByteSink TerminalSink(const TtySession& tty) {
 
 }  // namespace
 
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor)
-    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment()) {}
+TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor, Drawing drawing)
+    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment(), drawing) {}
 
 TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
-                             terminal::TerminalTraits traits)
+                             terminal::TerminalTraits traits, Drawing drawing)
     : tty_(tty),
       askCursor_(std::move(askCursor)),
       startSize_(SizeAtStart(tty)),
-      screen_(startSize_, traits, TerminalSink(tty)) {}
+      screen_(startSize_, traits, TerminalSink(tty, drawing)) {}
 
 TerminalVideo::~TerminalVideo() = default;
 
@@ -51,28 +51,46 @@ CellPos TerminalVideo::StartCursor() {
   return *startCursor_;
 }
 
-void TerminalVideo::PublishRestoreBytes() {
-  restoreBytes_.Set(screen_.RestoreSequence(), screen_.ResumeSequence());
+// The screen's modes join the terminal's at the first flush that sends something: the screen's
+// own bytes take them, so the entries are added with nothing to write.
+void TerminalVideo::PublishModes() {
+  const auto modes = screen_.Modes();
+  if (!modeIds_) {
+    if (modes.front().undo.empty()) return;  // nothing sent yet
+    std::array<TerminalModes::ModeId, terminal::TerminalScreen::kModeCount> ids{};
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+      const auto id = tty_.Modes().TakeBytes({}, modes[i].undo);
+      if (!id) return;  // no terminal, or no room left: the screen is not given back
+      ids[i] = *id;
+    }
+    modeIds_ = ids;
+  }
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    tty_.Modes().SetBytes((*modeIds_)[i], modes[i].take, modes[i].undo);
+  }
 }
 
-// The restore bytes are published before the write as well: a signal that arrives while the
-// write is under way must already find what gives back the modes that the write switches on.
+// The modes are published before the write as well: a signal that arrives while the write is
+// under way must already find what gives back the modes that the write switches on.
 void TerminalVideo::Flush() {
-  PublishRestoreBytes();
+  PublishModes();
   screen_.Flush();
-  PublishRestoreBytes();
+  PublishModes();
 }
 
 void TerminalVideo::BeginPlainOutput() {
-  PublishRestoreBytes();
+  PublishModes();
   screen_.BeginPlainOutput();
-  PublishRestoreBytes();
+  PublishModes();
 }
 
+// The screen's own restore has given its modes back: their entries are left with nothing to do.
 void TerminalVideo::Restore() {
   screen_.Restore();
-  restoreBytes_.Set({}, {});
-  tty_.RestoreMode();
+  if (modeIds_) {
+    for (const TerminalModes::ModeId id : *modeIds_) tty_.Modes().SetBytes(id, {}, {});
+  }
+  tty_.Modes().End();
 }
 
 }  // namespace renfold::host::linux_host

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
 #include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/terminal/screen_cells.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "console/host/terminal/terminal_screen.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
@@ -18,12 +18,19 @@ using CursorQuery = std::function<std::optional<CellPos>()>;
 
 // The text screen on the controlling terminal. The screen's cells and the terminal sequences
 // come from a TerminalScreen; this class writes them to the terminal in one write per flush and
-// keeps the signal handlers' restore bytes current. Headless sessions keep only the cell copy.
+// keeps the screen's modes (autowrap, scroll region, colours, cursor) current among the modes
+// taken on the terminal, for the signal handlers. Headless sessions keep only the cell copy.
 class TerminalVideo final : public Video {
  public:
+  // Nowhere: the screen is kept as its cell copy only, nothing is sent (a run whose standard
+  // input and output both go elsewhere shows nothing on the terminal).
+  enum class Drawing : bool { OnTerminal, Nowhere };
+
   // Colours and characters as the environment announces them (COLORTERM, the locale).
-  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor);
-  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits);
+  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor,
+                                    Drawing drawing = Drawing::OnTerminal);
+  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits,
+                Drawing drawing = Drawing::OnTerminal);
   // Out of line, so that a program using the shared library needs no vtable from it.
   RENFOLD_CONSOLE_API ~TerminalVideo() override;
 
@@ -42,21 +49,20 @@ class TerminalVideo final : public Video {
   void Beep() override { screen_.Beep(); }
   void Flush() override;
   void BeginPlainOutput() override;
-  // Also gives the terminal's input mode back (TtySession::RestoreMode).
+  // Also gives back every other mode taken on the terminal (TerminalModes::End).
   void Restore() override;
 
   const terminal::ScreenCells& Cells() const { return screen_.Cells(); }
-  // For the signal handlers; always describes the terminal as the last flush left it.
-  const terminal::TerminalRestoreBytes& RestoreBytes() const { return restoreBytes_; }
 
  private:
-  void PublishRestoreBytes();
+  void PublishModes();
 
   TtySession& tty_;
   CursorQuery askCursor_;
   ScreenSize startSize_;
   std::optional<CellPos> startCursor_;
-  terminal::TerminalRestoreBytes restoreBytes_;
+  // The screen's entries among the terminal's modes, once it has sent something.
+  std::optional<std::array<TerminalModes::ModeId, terminal::TerminalScreen::kModeCount>> modeIds_;
   terminal::TerminalScreen screen_;
 };
 

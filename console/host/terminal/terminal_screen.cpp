@@ -288,24 +288,38 @@ void TerminalScreen::BeginPlainOutput() {
   Send();
 }
 
+std::array<TerminalScreen::ModeBytes, TerminalScreen::kModeCount> TerminalScreen::Modes() const {
+  std::array<ModeBytes, kModeCount> modes{};
+  if (!started_) return modes;
+  auto& [autowrap, region, colours, cursor] = modes;
+  autowrap.undo = kAutowrapOn;
+  if (shown_.autowrap == false) autowrap.take = kAutowrapOff;
+  // Resetting the margins homes the cursor: its place is kept around the reset.
+  region.undo = kSaveCursor;
+  region.undo += kWholeScreenRegion;
+  region.undo += kRestoreCursor;
+  if (shown_.cursor) AppendCursorPosition(region.undo, *shown_.cursor);
+  if (shown_.region) AppendCsi(region.take, shown_.region->top, shown_.region->bottom, 'r');
+  if (shown_.cursor) AppendCursorPosition(region.take, *shown_.cursor);
+  colours.undo = kDefaultColours;
+  if (shown_.attribute) AppendSgr(colours.take, *shown_.attribute, traits_.trueColour);
+  cursor.undo = "\x1b[0 q";
+  cursor.undo += kCursorShown;
+  if (shown_.cursorShape) AppendCursorShape(cursor.take, *shown_.cursorShape);
+  if (shown_.cursorVisible) cursor.take += *shown_.cursorVisible ? kCursorShown : kCursorHidden;
+  return modes;
+}
+
 std::string TerminalScreen::RestoreSequence() const {
   std::string out;
-  if (!started_) return out;
-  AppendGiveBack(out);
-  out += "\x1b[0 q";
-  out += kCursorShown;
+  const auto modes = Modes();
+  for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode) out += mode->undo;
   return out;
 }
 
 std::string TerminalScreen::ResumeSequence() const {
   std::string out;
-  if (!started_) return out;
-  if (shown_.autowrap == false) out += kAutowrapOff;
-  if (shown_.region) AppendCsi(out, shown_.region->top, shown_.region->bottom, 'r');
-  if (shown_.attribute) AppendSgr(out, *shown_.attribute, traits_.trueColour);
-  if (shown_.cursor) AppendCursorPosition(out, *shown_.cursor);
-  if (shown_.cursorShape) AppendCursorShape(out, *shown_.cursorShape);
-  if (shown_.cursorVisible) out += *shown_.cursorVisible ? kCursorShown : kCursorHidden;
+  for (const ModeBytes& mode : Modes()) out += mode.take;
   return out;
 }
 

@@ -46,11 +46,23 @@ class TerminalScreen {
   void Restore();
 
   const ScreenCells& Cells() const { return cells_; }
-  // What gives the terminal back, from the state it is in after the last flush (empty while
-  // nothing has been sent).
+
+  // One terminal mode that the screen changes: the bytes that take it again as the terminal had
+  // it after the last flush, and the bytes that give it back (both empty while nothing has been
+  // sent).
+  struct ModeBytes {
+    std::string take;
+    std::string undo;
+  };
+  // The screen's modes in the order they are taken again after a stop (and given back in the
+  // reverse order): autowrap, the scroll region (with the cursor's position, which setting the
+  // margins moves), the colours, the cursor's shape and visibility.
+  static constexpr std::size_t kModeCount = 4;
+  std::array<ModeBytes, kModeCount> Modes() const;
+  // What gives the terminal back: the undos of Modes(), in reverse order.
   std::string RestoreSequence() const;
   // What puts back, after RestoreSequence and a stop, the state the terminal had after the last
-  // flush (empty while nothing has been sent).
+  // flush: the takes of Modes(), in order.
   std::string ResumeSequence() const;
 
  private:
