@@ -6,8 +6,12 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/error_texts.h"
+#include "console/host/linux/console_key_source.h"
+#include "console/host/linux/console_keymap.h"
+#include "console/host/linux/linux_console.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
 #include "console/host/linux/standard_descriptors.h"
@@ -19,6 +23,8 @@
 namespace renfold::app {
 namespace {
 
+using host::linux_host::ConsoleKeyboardMode;
+using host::linux_host::ConsoleKeySource;
 using host::linux_host::DivideErrorHandler;
 using host::linux_host::EndAsBySignal;
 using host::linux_host::InstallSignalHandlers;
@@ -61,12 +67,34 @@ struct Services {
         divideError(console) {}
 
   std::optional<host::CellPos> startCursor;
+  // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
+  // reads through it).
+  ConsoleKeyboardMode consoleKeyboard;
+  std::optional<ConsoleKeySource> consoleKeys;
   TerminalKeyboard keyboard;
   TerminalVideo video;
   LinuxDos dos;
   console::Console console;
   DivideErrorReport divideError;
 };
+
+// On the Linux console the keys come from the console's own keyboard mode, press and release. A
+// console that refuses the mode, or one reached through another program (TERM names it), sends
+// the bytes of its keys in its own forms.
+void UseLinuxConsoleKeys(TtySession& tty, Services& services) {
+  TerminalKeyboard& keyboard = services.keyboard;
+  if (host::linux_host::IsLinuxConsole(tty.fd())) {
+    // Read in the console's own mode, which hands out the keymap's Unicode entries.
+    host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
+    keyboard.TakeInTypedBytes();
+    if (services.consoleKeyboard.Take(tty.Modes())) {
+      services.consoleKeys.emplace(tty.fd(), services.consoleKeyboard, std::move(keymap));
+      keyboard.UseConsoleKeys(&*services.consoleKeys);
+      return;
+    }
+  }
+  keyboard.KnowLinuxConsole();
+}
 
 // Takes the terminal: the handlers first, so that every way out gives back what is taken after
 // them; then raw input and the start's questions. A run that draws nothing on the terminal asks
@@ -88,6 +116,7 @@ void TakeTerminal(TtySession& tty, Services& services) {
   } else {
     services.startCursor = keyboard.AskTerminal().cursor;
   }
+  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) UseLinuxConsoleKeys(tty, services);
 }
 
 // A start that failed before the dialogue began: the reason on standard error, status 1.

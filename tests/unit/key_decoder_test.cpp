@@ -452,3 +452,49 @@ TEST(KeyDecoder, CursorReportNeedsRowAndColumn) {
 
 }  // namespace
 }  // namespace renfold::host::terminal
+
+namespace renfold::host::terminal {
+namespace {
+
+// The Linux console's own forms, where its keyboard mode could not be taken: the same bytes mean
+// other keys there than on other terminals.
+TEST(KeyDecoder, LinuxConsoleForms) {
+  const auto pause = [] {
+    std::vector<KeyEvent> events;
+    AppendPauseKey(events, 0);
+    return events;
+  };
+  std::vector<std::string> pauseEvents;
+  for (const KeyEvent& e : pause()) pauseEvents.push_back(Describe(e));
+  const Press ctrlPrtSc{0x37, true, C, true, {0, 0x72}};
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::vector<std::string> onConsole;
+    std::vector<std::string> elsewhere;
+  } cases[] = {
+      {"CSI P: Pause there, st's Del elsewhere", "\x1b[P", pauseEvents, Expect({Grey(0x53, 0x53)})},
+      {"1Ch: Print Screen there, Ctrl-\\ elsewhere", "\x1c", Expect({ctrlPrtSc}),
+       Expect({Char(0x1C, 0x2B, C)})},
+      {"F1 as CSI [ A on both", "\x1b[[A", Expect({Special(0x3B, 0x3B)}),
+       Expect({Special(0x3B, 0x3B)})},
+      {"F5 as CSI [ E on both", "\x1b[[E", Expect({Special(0x3F, 0x3F)}),
+       Expect({Special(0x3F, 0x3F)})},
+      {"CSI 1 P stays F1", "\x1b[1;2P", Expect({Special(0x3B, 0x54, S)}),
+       Expect({Special(0x3B, 0x54, S)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool console : {true, false}) {
+      KeyDecoder decoder;
+      decoder.SetLinuxConsole(console);
+      decoder.Feed(c.bytes);
+      std::vector<std::string> got;
+      for (const KeyEvent& e : decoder.TakeEvents()) got.push_back(Describe(e));
+      EXPECT_EQ(got, console ? c.onConsole : c.elsewhere) << (console ? "console" : "elsewhere");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace renfold::host::terminal

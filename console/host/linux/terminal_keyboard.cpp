@@ -121,6 +121,11 @@ TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::millisecond
   return answers;
 }
 
+void TerminalKeyboard::TakeInTypedBytes() {
+  unread_ = true;
+  TakeIn();
+}
+
 void TerminalKeyboard::AskKeyboardFlags() {
   if (ended_ || modes_ == nullptr) return;
   // The question outstanding is a mode of its own: its settle at the end reads the answer.
@@ -190,8 +195,12 @@ void TerminalKeyboard::ReadReady(short revents) {
   const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
   if (got > 0) {
     const auto count = static_cast<std::size_t>(got);
-    TakeLineModeEnters(buffer.data(), count);
-    decoder_.Feed(std::string_view(buffer.data(), count));
+    if (consoleKeys_ != nullptr) {
+      consoleKeys_->Feed(std::string_view(buffer.data(), count), consoleEvents_);
+    } else {
+      TakeLineModeEnters(buffer.data(), count);
+      decoder_.Feed(std::string_view(buffer.data(), count));
+    }
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
       escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
@@ -251,7 +260,10 @@ WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
 
 void TerminalKeyboard::PassEventsOn() {
   NoteKeyboardFlags();
-  for (const KeyEvent& event : decoder_.TakeEvents()) {
+  std::vector<KeyEvent> events = decoder_.TakeEvents();
+  events.insert(events.end(), consoleEvents_.begin(), consoleEvents_.end());
+  consoleEvents_.clear();
+  for (const KeyEvent& event : events) {
     const WatchVerdict verdict = Inspect(event);
     if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
       typeAhead_.push_back(event.key);

@@ -8,6 +8,7 @@
 
 #include "console/host/keyboard.h"
 #include "console/host/library_api.h"
+#include "console/host/linux/console_key_source.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/key_decoder.h"
@@ -91,6 +92,16 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
 
+  // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
+  // switches to another form of key input.
+  RENFOLD_CONSOLE_API void TakeInTypedBytes();
+  // From now on the terminal's input is a Linux console's medium-raw keyboard, read through
+  // `keys` (not owned; nullptr: bytes of keys again).
+  void UseConsoleKeys(ConsoleKeySource* keys) { consoleKeys_ = keys; }
+  // The terminal is a Linux console that sends the bytes of its keys: its own forms are decoded
+  // as its keys (CSI P is Pause, the byte 1Ch is Ctrl+PrtSc).
+  void KnowLinuxConsole() { decoder_.SetLinuxConsole(true); }
+
   // The first `count` bytes still to come were typed before raw mode began: their line feeds
   // are the Enter key, turned into a line feed by the terminal driver.
   void TypedBeforeRawMode(std::size_t count) { lineModeBytes_ = count; }
@@ -125,6 +136,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   OwnedFd wakeRead_;
   OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;
+  ConsoleKeySource* consoleKeys_ = nullptr;
+  std::vector<KeyEvent> consoleEvents_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
   // A break key press that found no watch (written before heldBreak_ is set).

@@ -17,6 +17,7 @@ using modifier::kShift;
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kCtrlCByte = 0x03;
+constexpr std::uint8_t kPrintScreenByte = 0x1C;  // the Linux console's Print Screen
 constexpr int kParamLimit = 0x110000;  // beyond Unicode: larger numbers name no key either
 
 // The shapes of key sequences. Csi and Ss3 end in a letter and carry the xterm modifier as
@@ -256,6 +257,8 @@ std::optional<CellPos> KeyDecoder::TakeCursorReport() {
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEscByte) {
     state_ = State::Escape;
+  } else if (linuxConsole_ && byte == kPrintScreenByte) {
+    events_.push_back(PressOf(keys::kPrintScreen, kCtrl));
   } else if (byte < 0x80) {
     EmitTyped(byte, 0);
   } else if (highBytes_) {
@@ -419,6 +422,10 @@ void KeyDecoder::FinishCsi(std::uint8_t final, bool alt) {
   // protocol's (Caps Lock and Num Lock bits left out); else xterm's.
   const bool fullReport = fullKeyReports_ || subCounts_[1] > 0;
   const ModifierParameter modifiers = fullReport ? ProtocolModifiers : XtermModifiers;
+  if (linuxConsole_ && final == 'P' && paramCount_ == 0) {
+    AppendPauseKey(events_, alt ? kAlt : 0);
+    return;
+  }
   std::optional<Decoded> decoded;
   if (!(fullKeyReports_ && final == 'P')) decoded = EditingKey(final, params_.data(), paramCount_);
   if (!decoded) {
