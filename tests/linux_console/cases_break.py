@@ -1,6 +1,7 @@
 """The keyboard watch on the PC keyboard: the pause and what ends it, the break key, the
 printer copy, and the end key wait."""
 import dialogue_rows as d
+from case_steps import end_at_break, expect_end, start_at_old_path_prompt
 from console_case import CaseFailure, wait_printed
 from console_screen import PLAIN, rows_faults, text_row, Row
 
@@ -8,21 +9,8 @@ ROW = d.OLD_PROMPT_ROW
 PAUSE_KEYS = [("Pause", "pause"), ("Ctrl+Num Lock", "ctrl-num_lock")]
 
 
-def _start_at_old_path_prompt(case):
-    case.prepare("games/cards")
-    case.start()
-    case.wait_prompt(ROW, d.OLD_PROMPT)
-
-
-def _end_at_break(case):
-    case.keys("ctrl-c")
-    case.wait_text(d.HIT_ANY_KEY)
-    case.keys("ret")
-    return case.wait_end()
-
-
 def pause_swallows_the_next_key(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     for what, key in PAUSE_KEYS:
         try:
             case.type("ab")
@@ -35,11 +23,11 @@ def pause_swallows_the_next_key(case):
             case.faults.append(f"{what}: {failure}")
         case.keys("esc")
         case.wait_prompt(ROW, d.OLD_PROMPT)
-    _end_at_break(case)
+    end_at_break(case)
 
 
 def ctrl_break_resumes_a_pause(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     case.type("ab")
     case.wait_prompt(ROW, d.OLD_PROMPT, "ab")
     case.press(["ctrl-num_lock"], "the program to take the pause")
@@ -47,31 +35,28 @@ def ctrl_break_resumes_a_pause(case):
     case.expect(case.state() == "running", "Ctrl+Break while paused ended the program")
     case.type("x")
     case.wait_prompt(ROW, d.OLD_PROMPT, "abx")
-    _end_at_break(case)
+    end_at_break(case)
 
 
 def ctrl_break_breaks(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     case.type("c:\\games")
     case.wait_prompt(ROW, d.OLD_PROMPT, "c:\\games")
     case.keys("ctrl-pause")
     screen = case.wait_row(ROW + 1, d.HIT_ANY_KEY)
     case.wait_asleep(case.bytes_read(), "the end key wait")
     case.keys("a")
-    state = case.wait_end()
+    expect_end(case, "exit 0")
     screen = case.screen()
     rows = d.banner() + d.old_path_question()[:-1] + [
         Row([(d.OLD_PROMPT + "c:\\games", d.LIGHT_GREEN), (d.BREAK, PLAIN)]),
         text_row(d.HIT_ANY_KEY, PLAIN)]
     case.expect_no_faults(rows_faults(screen, 1, rows), screen)
-    case.expect(state == "exit 0", f"the program ended with {state}, not exit 0")
     case.expect(screen.cursor == (1, ROW + 2), f"the cursor ends at {screen.cursor}", screen)
-    case.expect(case.tree() == [".", "./games", "./games/cards"], f"the tree is {case.tree()}")
-    case.expect_mode_given_back()
 
 
 def modifier_keys_do_not_end_the_key_wait(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     case.keys("ctrl-c")
     case.wait_row(ROW + 1, d.HIT_ANY_KEY)
     case.wait_asleep(case.bytes_read(), "the end key wait")
@@ -80,13 +65,11 @@ def modifier_keys_do_not_end_the_key_wait(case):
         case.press([key], f"the program to read {what}")
         case.expect(case.state() == "running", f"{what} alone ended the end key wait")
     case.keys("a")
-    state = case.wait_end()
-    case.expect(state == "exit 0", f"the program ended with {state}, not exit 0")
-    case.expect_mode_given_back()
+    expect_end(case, "exit 0")
 
 
 def ctrl_print_screen_copies_to_the_printer(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     case.press(["ctrl-print"], "the program to switch the printer copy on")
     case.type("c:\\games\\cards\n")
     case.wait_prompt(ROW + 3, d.CONFIRM_PROMPT)
@@ -99,7 +82,7 @@ def ctrl_print_screen_copies_to_the_printer(case):
     printed = wait_printed(case, [d.CONFIRM_PROMPT], "the copy to stay as it was")
     case.expect("Enter the complete path" not in printed,
                 f"the printer copy went on after it was switched off: {printed!r}")
-    _end_at_break(case)
+    end_at_break(case)
 
 
 CASES = [pause_swallows_the_next_key, ctrl_break_resumes_a_pause, ctrl_break_breaks,

@@ -4,6 +4,7 @@ not change the keyboard mode."""
 import time
 
 import dialogue_rows as d
+from case_steps import end_at_break, expect_end, start_at_old_path_prompt
 from console_case import K_MEDIUMRAW, K_UNICODE, WAIT_MS, CaseFailure, wait_printed
 
 ROW = d.OLD_PROMPT_ROW
@@ -14,28 +15,14 @@ LATIN_E_ACUTE = 0x00E9
 LED_NUM_LOCK = 0x02
 
 
-def _start_at_old_path_prompt(case, refuse_mode=False):
-    case.prepare("games/cards")
-    case.start(refuse_mode=refuse_mode)
-    case.wait_prompt(ROW, d.OLD_PROMPT)
-
-
-def _end_at_break(case):
-    case.keys("ctrl-c")
-    case.wait_text(d.HIT_ANY_KEY)
-    case.wait_asleep(case.bytes_read(), "the end key wait")
-    case.keys("ret")
-    return case.wait_end()
-
-
 def remapped_key_types_its_new_character(case):
     original = case.ask("getkey", PLAIN_TABLE, KEYCODE_Q)[0]
     case.ask("setkey", PLAIN_TABLE, KEYCODE_Q, LATIN_E_ACUTE)
     try:
-        _start_at_old_path_prompt(case)
+        start_at_old_path_prompt(case)
         case.type("aqb")
         case.wait_prompt(ROW, d.OLD_PROMPT, "a\u00e9b")
-        _end_at_break(case)
+        end_at_break(case)
     finally:
         case.ask("setkey", PLAIN_TABLE, KEYCODE_Q, original)
 
@@ -49,7 +36,7 @@ def _wait_active(case, console):
 
 
 def console_switching_and_back(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     case.type("ab")
     case.wait_prompt(ROW, d.OLD_PROMPT, "ab")
     case.keys("alt-f2")
@@ -60,8 +47,7 @@ def console_switching_and_back(case):
     case.wait_prompt(ROW, d.OLD_PROMPT, "abcd")
     case.expect(case.keyboard_mode() == K_MEDIUMRAW,
                 "the keyboard mode is not medium-raw after the way back")
-    case.expect(_end_at_break(case) == "exit 0", "the program did not end with exit 0")
-    case.expect_mode_given_back()
+    end_at_break(case)
 
 
 def _lights_on_with_num_lock(case):
@@ -73,20 +59,18 @@ def _lights_on_with_num_lock(case):
 
 def _ending_signal(signal_name, number):
     def case_function(case):
-        _start_at_old_path_prompt(case)
+        start_at_old_path_prompt(case)
         mode = case.keyboard_mode()
         case.expect(mode == K_MEDIUMRAW, f"the keyboard mode is {mode}, not medium-raw")
         _lights_on_with_num_lock(case)
         case.signal(signal_name)
-        state = case.wait_end()
-        case.expect(state == f"signal {number}", f"SIG{signal_name} ended the program with {state}")
-        case.expect_mode_given_back()
+        expect_end(case, f"signal {number}")
     case_function.__name__ = f"sig{signal_name.lower()}_gives_the_keyboard_back"
     return case_function
 
 
 def sigtstp_and_sigcont(case):
-    _start_at_old_path_prompt(case)
+    start_at_old_path_prompt(case)
     _lights_on_with_num_lock(case)
     case.signal("TSTP")
     case.wait_state("stopped", "the stop after SIGTSTP")
@@ -98,14 +82,13 @@ def sigtstp_and_sigcont(case):
     case.type("ab")
     case.wait_prompt(ROW, d.OLD_PROMPT, "ab")
     case.signal("TERM")
-    case.wait_end()
-    case.expect_mode_given_back()
+    expect_end(case, "signal 15")
 
 
 def console_bytes_when_the_mode_is_refused(case):
     """The program may not change the keyboard mode (every KDSKBMODE fails with EPERM): it
     reads the console's own bytes, Pause as CSI P, F1 as CSI [ A, Ctrl+PrtSc as 1Ch."""
-    _start_at_old_path_prompt(case, refuse_mode=True)
+    start_at_old_path_prompt(case, refuse_mode=True)
     mode = case.keyboard_mode()
     case.expect(mode == K_UNICODE, f"the keyboard mode changed to {mode} although refused")
     case.type("ab")
@@ -124,8 +107,7 @@ def console_bytes_when_the_mode_is_refused(case):
     case.wait_prompt(ROW + 3, d.CONFIRM_PROMPT)
     case.press(["ctrl-print"], "the program to switch the printer copy off", byte_count=1)
     wait_printed(case, ["c:\\games\\cards\r\n"], "the reply at the printer")
-    case.expect(_end_at_break(case) == "exit 0", "the program did not end with exit 0")
-    case.expect_mode_given_back()
+    end_at_break(case)
 
 
 CASES = [remapped_key_types_its_new_character, console_switching_and_back,

@@ -1,6 +1,8 @@
 """Every key of the line editor's table, typed on the PC keyboard at the old-path prompt."""
 import dialogue_rows as d
+from case_steps import end_at_break, start_at_old_path_prompt
 from console_case import CaseFailure
+from console_screen import row_faults, text_row
 
 ROW = d.OLD_PROMPT_ROW
 
@@ -43,29 +45,24 @@ def _clear(case):
 
 
 def editing_keys(case):
-    case.prepare("games/cards")
-    case.start()
-    case.wait_prompt(ROW, d.OLD_PROMPT)
+    start_at_old_path_prompt(case)
     for what, keys, start_text, reply, index in EDITING_KEYS:
         try:
             case.type(start_text)
             case.wait_prompt(ROW, d.OLD_PROMPT, start_text)
             case.keys(*keys)
-            case.wait_row(ROW, d.OLD_PROMPT + reply, (len(d.OLD_PROMPT) + index + 1, ROW),
-                          f"{what}: the reply {reply!r} with the cursor at index {index}")
+            screen = case.wait_row(ROW, d.OLD_PROMPT + reply,
+                                   (len(d.OLD_PROMPT) + index + 1, ROW),
+                                   f"{what}: the reply {reply!r} with the cursor at index {index}")
+            faults = row_faults(screen, ROW, text_row(d.OLD_PROMPT + reply, d.LIGHT_GREEN))
+            case.expect_no_faults([f"{what}: {fault}" for fault in faults], screen)
         except CaseFailure as failure:
             case.faults.append(str(failure))
         _clear(case)
     # Enter ends the reply.
     case.type("c:\\games\\cards\n")
     case.wait_prompt(ROW + 3, d.CONFIRM_PROMPT)
-    case.keys("ctrl-c")
-    case.wait_text(d.HIT_ANY_KEY)
-    case.wait_asleep(case.bytes_read(), "the end key wait")
-    case.keys("ret")
-    state = case.wait_end()
-    case.expect(state == "exit 0", f"the program ended with {state}, not exit 0")
-    case.expect_mode_given_back()
+    end_at_break(case)
 
 
 CASES = [editing_keys]

@@ -1,6 +1,7 @@
 """The typical run: c:\\games\\cards renamed to c:\\games\\solitaire, every question in its
 colour, the tree on disk, the keyboard mode taken and given back."""
 import dialogue_rows as d
+from case_steps import expect_end
 from console_case import K_MEDIUMRAW
 from console_screen import rows_faults
 
@@ -27,18 +28,14 @@ def typical_run(case):
     case.screenshot_at_end = True
 
     case.type("y\n")
-    state = case.wait_end()
+    expect_end(case, "exit 0", tree=[".", "./games", "./games/SOLITAIR.E"])
     screen = case.screen()
-    case.expect(state == "exit 0", f"the program ended with {state}, not exit 0")
     rows = (d.banner() + d.old_path_confirmation("y")
             + d.new_path_question("c:\\games\\solitaire") + d.final_confirmation("y")
             + d.result())
     case.expect_no_faults(rows_faults(screen, 1, rows), screen)
     case.expect(screen.cursor == (1, 13), f"the cursor ends at {screen.cursor}, not (1, 13)",
                 screen)
-    case.expect(case.tree() == [".", "./games", "./games/SOLITAIR.E"],
-                f"the tree is {case.tree()}")
-    case.expect_mode_given_back()
 
 
 CASES = [typical_run]
