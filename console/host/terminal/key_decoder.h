@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/host/high_byte_characters.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/key_event_report.h"
 #include "console/host/utf8.h"
@@ -57,6 +58,9 @@ class KeyDecoder {
   // (not the Del of terminals whose keypad stays in normal mode) and the byte 1Ch is what Print
   // Screen sends, Ctrl+PrtSc to the PC.
   void SetLinuxConsole(bool on) { linuxConsole_ = on; }
+  // The terminal types in a single-byte character set, not UTF-8: a byte beyond ASCII is the
+  // character the table gives it (dropped where there is none, or code page 437 lacks it).
+  void SetHighByteCharacters(const HighByteCharacters& characters) { highBytes_ = characters; }
 
  private:
   enum class State : std::uint8_t {
@@ -112,6 +116,7 @@ class KeyDecoder {
   bool attributesAnswered_ = false;
   bool fullKeyReports_ = false;
   bool linuxConsole_ = false;
+  std::optional<HighByteCharacters> highBytes_;
   UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;
 };
