@@ -54,13 +54,13 @@ class KeyDecoder {
   // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
-  // The terminal types in a single-byte character set, not UTF-8: a byte beyond ASCII is the
-  // character the table gives it (dropped where there is none, or code page 437 lacks it).
-  void SetHighByteCharacters(const HighByteCharacters& characters) { highBytes_ = characters; }
   // The terminal is the Linux console sending the bytes of its keys: its CSI P is the Pause key
   // (not the Del of terminals whose keypad stays in normal mode) and the byte 1Ch is what Print
   // Screen sends, Ctrl+PrtSc to the PC.
   void SetLinuxConsole(bool on) { linuxConsole_ = on; }
+  // The terminal types in a single-byte character set, not UTF-8: a byte beyond ASCII is the
+  // character the table gives it (dropped where there is none, or code page 437 lacks it).
+  void SetHighByteCharacters(const HighByteCharacters& characters) { highBytes_ = characters; }
 
  private:
   enum class State : std::uint8_t {
@@ -115,8 +115,8 @@ class KeyDecoder {
   std::optional<int> keyboardFlags_;
   bool attributesAnswered_ = false;
   bool fullKeyReports_ = false;
-  std::optional<HighByteCharacters> highBytes_;
   bool linuxConsole_ = false;
+  std::optional<HighByteCharacters> highBytes_;
   UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;
 };
