@@ -12,6 +12,8 @@
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
+#include "console/host/terminal/terminal_screen.h"
 
 namespace renfold::app {
 namespace {
@@ -22,8 +24,12 @@ using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
 using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;
-using host::linux_host::TerminalVideo;
+using host::linux_host::TerminalLinkOf;
+using host::linux_host::TerminalSizeAtStart;
+using host::linux_host::TerminalTraitsFromEnvironment;
 using host::linux_host::TtySession;
+using host::terminal::TerminalRestoreBytes;
+using host::terminal::TerminalScreen;
 
 constexpr std::chrono::milliseconds kCursorAnswerWait{200};
 
@@ -54,18 +60,23 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // SIGHUP is ignored or blocked.
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   std::optional<host::CellPos> startCursor;
-  TerminalVideo video(tty, [&startCursor] { return startCursor; });
+  TerminalRestoreBytes signalBytes;
+  TerminalScreen video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(),
+                       TerminalLinkOf(tty, signalBytes, [&startCursor] { return startCursor; }));
   // Every end gives the terminal's mode back, also the ends that never used the screen.
   LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
   dos.UseTerminal(&tty);
   console::Console console(video, keyboard, dos);
   DivideErrorReport divideError(console);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers({&tty, &video.RestoreBytes(), &keyboard, keyboard.WakeFd(), &divideError});
+  InstallSignalHandlers(
+      {&tty, &signalBytes, &keyboard, keyboard.WakeFd(), &divideError, &video.RedrawRequested()});
   // Asked once the handlers are in place, so that every way out takes back what the answers
   // switch on.
-  const TerminalKeyboard::Answers answers = keyboard.AskTerminal(kCursorAnswerWait);
+  const TerminalKeyboard::Answers answers =
+      keyboard.AskTerminal(kCursorAnswerWait, video.TakesCursorColour());
   startCursor = answers.cursor;
+  video.SetCursorColourAtStart(answers.cursorColour);
   if (answers.keyEventReports) {
     tty.PushKeyEventReports();
     keyboard.ExpectFullKeyReports();

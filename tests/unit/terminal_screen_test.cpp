@@ -31,7 +31,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  TerminalScreen Make(ScreenSize terminal = {80, 25}, TerminalTraits traits = {false, true}) {
+  TerminalScreen Make(ScreenSize terminal = {80, 25}, TerminalTraits traits = {.utf8 = true}) {
     return TerminalScreen(terminal, traits,
                           [this](std::string_view bytes) { writes.emplace_back(bytes); });
   }
@@ -84,7 +84,7 @@ TEST_F(TerminalScreenTest, SgrOnlyWhenTheAttributeChanges) {
 }
 
 TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
-  TerminalScreen utf8 = Make({80, 25}, {false, true});
+  TerminalScreen utf8 = Make({80, 25}, {.utf8 = true});
   Start(utf8);
   utf8.WriteCells({2, 1},
                   "\x01\xC4\xDB"
@@ -92,7 +92,7 @@ TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
                   7);
   EXPECT_EQ(Flushed(utf8), Cup(2, 1) + "\u263A\u2500\u2588a");
 
-  TerminalScreen ascii = Make({80, 25}, {false, false});
+  TerminalScreen ascii = Make({80, 25}, {});
   Start(ascii);
   ascii.WriteCells({2, 1},
                    "\x01\xC4\xDB"
@@ -103,7 +103,7 @@ TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
 }
 
 TEST_F(TerminalScreenTest, TrueColourTraitSendsPaletteColours) {
-  TerminalScreen screen = Make({80, 25}, {true, true});
+  TerminalScreen screen = Make({80, 25}, {.trueColour = true, .utf8 = true});
   screen.WriteCells({1, 1}, "x", 0x4E);
   EXPECT_NE(Flushed(screen).find("\x1b[0;38;2;255;255;85;48;2;170;0;0mx"), std::string::npos);
 }
@@ -425,19 +425,20 @@ TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   screen.PlaceCursor({5, 3});
   screen.ShowCursor(CursorShape::HalfBlock);
   Flushed(screen);
-  EXPECT_EQ(screen.ResumeSequence(),
-            "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25h");
+  // The cursor has the colour of the blank under it: light grey.
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) +
+                                         "\x1b[1 q\x1b]12;#aaaaaa\x1b\\\x1b[?25h");
   EXPECT_EQ(screen.RestoreSequence(),
-            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b[?25h");
+            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b]112\x1b\\\x1b[?25h");
 
   screen.HideCursor();
   Flushed(screen);
-  EXPECT_EQ(screen.ResumeSequence(),
-            "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) + "\x1b[1 q\x1b[?25l");
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) +
+                                         "\x1b[1 q\x1b]12;#aaaaaa\x1b\\\x1b[?25l");
 }
 
 TEST_F(TerminalScreenTest, HeadlessKeepsTheCellCopyOnly) {
-  TerminalScreen screen({80, 25}, {false, true}, ByteSink{});
+  TerminalScreen screen({80, 25}, {.utf8 = true}, ByteSink{});
   screen.SetTextMode({40, 25});
   screen.WriteCells({3, 1}, "abc", 0x1E);
   screen.ScrollUp(1, 24, 7);

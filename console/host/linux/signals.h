@@ -3,6 +3,7 @@
 #include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/pc_key.h"
+#include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
 
 namespace renfold::host::linux_host {
@@ -32,6 +33,9 @@ struct SignalTargets {
   // The divide-error fault; wakeFd is written after a posted one. nullptr: SIGFPE ends the
   // program like a crash.
   DivideErrorHandler* divideError = nullptr;
+  // Set on SIGWINCH and SIGCONT, then one byte to wakeFd: the screen is drawn again. nullptr:
+  // no redraw.
+  terminal::RedrawRequest* redraw = nullptr;
 };
 
 // Installs the handlers, once (a second call before RemoveSignalHandlers is refused: false):
@@ -44,7 +48,8 @@ struct SignalTargets {
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
 // - SIGTSTP: the terminal given back, then the process stops; SIGCONT: raw mode again and the
-//   program's terminal state back (resume bytes).
+//   program's terminal state back (resume bytes), and a redraw requested.
+// - SIGWINCH: a redraw requested (the terminal's size changed).
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).

@@ -12,12 +12,22 @@
 #include <utility>
 
 #include "console/host/linux/write_all.h"
+#include "console/host/terminal/cursor_colour.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
-// Cursor position, keyboard flags, primary device attributes: answered in this order.
-constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
+// Cursor position, keyboard flags, (cursor colour,) primary device attributes: answered in this
+// order.
+constexpr std::string_view kPositionAndFlagsQueries = "\x1b[6n\x1b[?u";
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+
+std::string StartQueries(bool askCursorColour) {
+  std::string queries(kPositionAndFlagsQueries);
+  if (askCursorColour) queries += terminal::kCursorColourQuery;
+  queries += kAttributesQuery;
+  return queries;
+}
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -83,12 +93,15 @@ void TerminalKeyboard::Discard() {
   typeAhead_.clear();
 }
 
-TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout) {
+TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout,
+                                                        bool askCursorColour) {
   Answers answers;
   if (ended_) return answers;
   decoder_.ExpectCursorReport();
-  if (!WriteAll(tty_, kStartQueries)) {
+  if (askCursorColour) decoder_.ExpectCursorColourAnswer();
+  if (!WriteAll(tty_, StartQueries(askCursorColour))) {
     decoder_.CancelCursorReport();
+    decoder_.CancelCursorColourAnswer();
     return answers;
   }
   const auto deadline = Clock::now() + timeout;
@@ -102,10 +115,12 @@ TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::millisecond
     TakeIn();
     if (auto position = decoder_.TakeCursorReport()) answers.cursor = position;
     if (decoder_.TakeKeyboardFlags()) answers.keyEventReports = true;
+    if (auto colour = decoder_.TakeCursorColourAnswer()) answers.cursorColour = std::move(colour);
     if (decoder_.TakeAttributesAnswer()) break;
     if (ended_ || Clock::now() >= deadline) break;
   }
   decoder_.CancelCursorReport();
+  decoder_.CancelCursorColourAnswer();
   return answers;
 }
 

@@ -7,72 +7,36 @@
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
-namespace {
 
-// The traits from this process's environment.
-terminal::TerminalTraits TerminalTraitsFromEnvironment() {
+terminal::TerminalTraits TerminalTraitsFromEnvironment(std::optional<terminal::TerminalKind> kind) {
+  const terminal::TerminalEnvironment environment{
+      .colorterm = std::getenv("COLORTERM"),
+      .term = std::getenv("TERM"),
+      .sty = std::getenv("STY"),
+      .tmux = std::getenv("TMUX"),
+  };
   terminal::TerminalTraits traits;
-  traits.trueColour = terminal::ColourTermIsTrueColour(std::getenv("COLORTERM"));
+  traits.kind = kind.value_or(terminal::KindFromTerm(environment.term));
+  traits.trueColour = terminal::ChooseTrueColour(environment, traits.kind);
   traits.utf8 = EnvironmentLocaleIsUtf8();
   return traits;
 }
 
-ScreenSize SizeAtStart(const TtySession& tty) {
+ScreenSize TerminalSizeAtStart(const TtySession& tty) {
   return tty.Size().value_or(ScreenSize{80, 25});
 }
 
-terminal::ByteSink TerminalSink(const TtySession& tty) {
-  if (tty.Headless()) return {};
+terminal::TerminalLink TerminalLinkOf(TtySession& tty, terminal::TerminalRestoreBytes& signalBytes,
+                                      CursorQuery askCursor) {
+  terminal::TerminalLink link;
+  link.afterRestore = [&tty] { tty.RestoreMode(); };
+  link.signalBytes = &signalBytes;
+  if (tty.Headless()) return link;
   const int fd = tty.fd();
-  // A write error (a hung-up terminal) loses the output; the program goes on to its end.
-  return [fd](std::string_view bytes) { WriteAll(fd, bytes); };
-}
-
-}  // namespace
-
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor)
-    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment()) {}
-
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
-                             terminal::TerminalTraits traits)
-    : tty_(tty),
-      askCursor_(std::move(askCursor)),
-      startSize_(SizeAtStart(tty)),
-      screen_(startSize_, traits, TerminalSink(tty)) {}
-
-TerminalVideo::~TerminalVideo() = default;
-
-CellPos TerminalVideo::StartCursor() {
-  if (!startCursor_) {
-    std::optional<CellPos> answer;
-    if (!tty_.Headless() && askCursor_) answer = askCursor_();
-    startCursor_ = answer.value_or(CellPos{startSize_.rows, 1});
-  }
-  return *startCursor_;
-}
-
-void TerminalVideo::PublishRestoreBytes() {
-  restoreBytes_.Set(screen_.RestoreSequence(), screen_.ResumeSequence());
-}
-
-// The restore bytes are published before the write as well: a signal that arrives while the
-// write is under way must already find what gives back the modes that the write switches on.
-void TerminalVideo::Flush() {
-  PublishRestoreBytes();
-  screen_.Flush();
-  PublishRestoreBytes();
-}
-
-void TerminalVideo::BeginPlainOutput() {
-  PublishRestoreBytes();
-  screen_.BeginPlainOutput();
-  PublishRestoreBytes();
-}
-
-void TerminalVideo::Restore() {
-  screen_.Restore();
-  restoreBytes_.Set({}, {});
-  tty_.RestoreMode();
+  link.send = [fd](std::string_view bytes) { WriteAll(fd, bytes); };
+  link.askSize = [&tty] { return tty.Size(); };
+  link.askStartCursor = std::move(askCursor);
+  return link;
 }
 
 }  // namespace renfold::host::linux_host

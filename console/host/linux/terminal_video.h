@@ -5,59 +5,33 @@
 
 #include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/screen_cells.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
 #include "console/host/terminal/terminal_screen.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
+// What the text screen (terminal::TerminalScreen) needs from the system: the controlling
+// terminal's size, a write of its bytes, the environment that tells how to draw on it.
 namespace renfold::host::linux_host {
 
 // Asks the terminal where its cursor stands; nothing when it does not answer.
 using CursorQuery = std::function<std::optional<CellPos>()>;
 
-// The text screen on the controlling terminal. The screen's cells and the terminal sequences
-// come from a TerminalScreen; this class writes them to the terminal in one write per flush and
-// keeps the signal handlers' restore bytes current. Headless sessions keep only the cell copy.
-class TerminalVideo final : public Video {
- public:
-  // Colours and characters as the environment announces them (COLORTERM, the locale).
-  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor);
-  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits);
-  // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~TerminalVideo() override;
+// Colours, characters and cursor as the environment announces them (COLORTERM, TERM, STY,
+// TMUX, the locale's codeset). kind: the terminal's kind when it is known otherwise; without it
+// TERM=linux is the Linux console.
+RENFOLD_CONSOLE_API terminal::TerminalTraits TerminalTraitsFromEnvironment(
+    std::optional<terminal::TerminalKind> kind = std::nullopt);
 
-  ScreenSize StartSize() override { return startSize_; }
-  CellPos StartCursor() override;
-  void SetTextMode(ScreenSize size) override { screen_.SetTextMode(size); }
-  void WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) override {
-    screen_.WriteCells(at, characters, attribute);
-  }
-  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
-    screen_.ScrollUp(top, bottom, attribute);
-  }
-  void PlaceCursor(CellPos at) override { screen_.PlaceCursor(at); }
-  void ShowCursor(CursorShape shape) override { screen_.ShowCursor(shape); }
-  void HideCursor() override { screen_.HideCursor(); }
-  void Beep() override { screen_.Beep(); }
-  void Flush() override;
-  void BeginPlainOutput() override;
-  // Also gives the terminal's input mode back (TtySession::RestoreMode).
-  void Restore() override;
+// The terminal's size at start; 80 by 25 when headless or unknown.
+RENFOLD_CONSOLE_API ScreenSize TerminalSizeAtStart(const TtySession& tty);
 
-  const terminal::ScreenCells& Cells() const { return screen_.Cells(); }
-  // For the signal handlers; always describes the terminal as the last flush left it.
-  const terminal::TerminalRestoreBytes& RestoreBytes() const { return restoreBytes_; }
-
- private:
-  void PublishRestoreBytes();
-
-  TtySession& tty_;
-  CursorQuery askCursor_;
-  ScreenSize startSize_;
-  std::optional<CellPos> startCursor_;
-  terminal::TerminalRestoreBytes restoreBytes_;
-  terminal::TerminalScreen screen_;
-};
+// The screen's link to the terminal: each flush in one write (a write error, a hung-up
+// terminal, loses the output and the program goes on to its end), the size asked again on a
+// redraw, the start cursor from askCursor, the input mode given back after the screen's modes,
+// and the signal handlers' bytes. Headless: only the mode and the signal bytes. tty and
+// signalBytes must outlive the screen.
+RENFOLD_CONSOLE_API terminal::TerminalLink TerminalLinkOf(
+    TtySession& tty, terminal::TerminalRestoreBytes& signalBytes, CursorQuery askCursor);
 
 }  // namespace renfold::host::linux_host
