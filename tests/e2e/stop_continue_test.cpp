@@ -152,6 +152,28 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
   EXPECT_EQ(terminal_.JobStatuses().size(), 3U) << terminal_.Dump();
 }
 
+// While the program is stopped the shell writes on the terminal; after SIGCONT (fg) the program
+// draws its screen again.
+TEST_P(StopAsJobTest, DrawsItsScreenAgainAfterTheShellWroteOnIt) {
+  terminal_.StartAsJob(ProgramRun());
+  ASSERT_NO_FATAL_FAILURE(ReachThePrompt());
+  terminal_.Signal(SIGTSTP);
+  ASSERT_TRUE(NextJobStatusIs(terminal_, 0, StoppedByTstp, "stopped by SIGTSTP"));
+  terminal_.Feed("\r\n[1]+  Stopped    renfold\r\n$ clear\x1b[H\x1b[2J$ fg\r\nrenfold\r\n");
+  ASSERT_TRUE(terminal_.WaitForRow(1, "$ fg"));
+
+  terminal_.Signal(SIGCONT);
+  ASSERT_TRUE(NextJobStatusIs(terminal_, 1, Continued, "continued"));
+  ASSERT_TRUE(terminal_.WaitFor(
+      [&] { return terminal_.RowText(kPromptRow).starts_with(kPromptShown + "C:\\"); },
+      "the prompt drawn again"))
+      << terminal_.Dump();
+  EXPECT_TRUE(RowsAre(terminal_, 1, Join({BannerRows(), OldPathQuestionRows("C:\\")}),
+                      ColourMode::Ansi16, true));
+  ASSERT_TRUE(terminal_.WaitForCursorAt({kPromptRow, kReplyColumn + 3}));
+  ASSERT_NO_FATAL_FAILURE(TypeThenBreak());
+}
+
 // Stopped while it waits for the end key with the cursor hidden: shown while stopped, hidden
 // again on SIGCONT.
 TEST_P(StopAsJobTest, StopsDuringTheEndKeyWait) {
