@@ -619,9 +619,10 @@ TEST_F(TerminalScreenTest, LinuxConsoleCursorSizesAndNoCursorColour) {
             "\x1b[0m\0337\x1b[r\0338" + Cup(5, 1) + "\x1b[?7h\x1b[?0c\x1b[?25h");
 }
 
-// The sequences of console_codes(4) that the screen sends to the Linux console: anything else
-// the console would misread (CSI n SP q, DECSCUSR, is its CSI q that sets the keyboard lights,
-// and prints the q).
+// The sequences the screen sends to the Linux console, as console_codes(4) lists them (the
+// cursor sizes CSI ? n c are the console's own, from the kernel's documentation of the software
+// cursor). Anything else the console would misread: CSI n SP q, DECSCUSR, is its CSI q, which
+// sets the keyboard lights, and prints the q.
 bool LinuxConsoleKnows(std::string_view sequence) {
   static const std::vector<std::string_view> kFixed = {
       "\x1b[?7l",

@@ -85,7 +85,7 @@ void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour, Termin
     AppendRgb(out, 38, kPalette[foreground]);
     AppendRgb(out, 48, kPalette[background]);
   } else if (kind == TerminalKind::LinuxConsole) {
-    // The console knows 90-97 only as a later addition; bold is its intensity bit everywhere.
+    // Bold is the console's intensity bit: the light half of the attribute byte's colours.
     if ((foreground & 8) != 0) out += ";1";
     out += ';';
     AppendNumber(out, 30 + kAnsiIndex[foreground & 7]);
