@@ -6,26 +6,54 @@
 namespace renfold::bench {
 namespace {
 
-double Median(std::vector<double> values) {
+struct Spread {
+  double min = 0;
+  double median = 0;
+  double max = 0;
+  std::size_t failed = 0;  // runs that could not end by themselves
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  Spread spread;
+  const auto failed = std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; });
+  spread.failed = static_cast<std::size_t>(values.end() - failed);
+  values.erase(failed, values.end());
+  if (values.empty()) return spread;
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  spread.min = values.front();
+  spread.median = values[values.size() / 2];
+  spread.max = values.back();
+  return spread;
 }
 
 }  // namespace
 
 void CompareSideBySide(const std::string& title, const std::vector<Contender>& contenders,
                        int rounds) {
-  std::vector<std::vector<double>> times(contenders.size());
+  std::vector<std::vector<double>> walls(contenders.size());
+  std::vector<std::vector<double>> cpus(contenders.size());
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < contenders.size(); ++i)
-      times[i].push_back(contenders[i].run(round));
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(round)) % contenders.size();
+      const RunTimes times = contenders[i].run(round);
+      walls[i].push_back(times.wallUs);
+      cpus[i].push_back(times.cpuUs);
+    }
   }
-  std::printf("\n%s (median of %d runs side by side)\n", title.c_str(), rounds);
-  const double peer = Median(times.front());
+  std::printf(
+      "\n%s\n  (%d runs each, side by side; min / median / max in us; ratio of medians to %s)\n",
+      title.c_str(), rounds, contenders.front().name.c_str());
+  const Spread peerWall = SpreadOf(walls.front());
+  const Spread peerCpu = SpreadOf(cpus.front());
   for (std::size_t i = 0; i < contenders.size(); ++i) {
-    const double median = Median(times[i]);
-    std::printf("  %-34s %10.0f us  %6.2fx %s\n", contenders[i].name.c_str(), median,
-                peer > 0 ? median / peer : 0.0, contenders.front().name.c_str());
+    const Spread wall = SpreadOf(walls[i]);
+    const Spread cpu = SpreadOf(cpus[i]);
+    std::printf("  %-34s wall %7.0f / %7.0f / %7.0f %5.2fx   cpu %6.0f / %6.0f / %6.0f %5.2fx",
+                contenders[i].name.c_str(), wall.min, wall.median, wall.max,
+                peerWall.median > 0 ? wall.median / peerWall.median : 0.0, cpu.min, cpu.median,
+                cpu.max, peerCpu.median > 0 ? cpu.median / peerCpu.median : 0.0);
+    if (wall.failed > 0) std::printf("  (%zu runs stopped and killed)", wall.failed);
+    std::printf("\n");
   }
   std::fflush(stdout);
 }

@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
+
 namespace renfold::bench {
 
-// A contender of a timed comparison: a name and one run, returning its time in microseconds.
+// A contender of a timed comparison: a name and one run, returning its times.
 struct Contender {
   std::string name;
-  std::function<double(int round)> run;
+  std::function<RunTimes(int round)> run;
 };
 
-// Runs the contenders in turn, round after round (so that a busy machine slows all alike), and
-// prints each one's median with its ratio against the first, the peer.
+// Runs the contenders in turn, round after round, each round starting with the next contender
+// (so that a busy machine, and the order, weigh on all alike), and prints each one's minimum,
+// median and maximum, of the wall time and of the processor time, each with the ratio of its
+// median to the first contender's, the peer.
 void CompareSideBySide(const std::string& title, const std::vector<Contender>& contenders,
                        int rounds);
 

@@ -1,14 +1,19 @@
 // The programs as processes, side by side with their peers in the same run: a scripted rename
-// (against a minimal static renameat2 program and mv), the folder lookup at several sizes
-// (against ls -f of the same folder), the start to the first prompt (against a minimal static
-// program that does what the start must do) and the cost of keystrokes on the terminal (bytes
-// and system calls, counted with strace). Every figure is printed with its ratio or its limit.
+// with its transcript written to a file (against a minimal static program that reads the
+// replies, writes the same transcript and renames, and mv), with no terminal, a terminal that
+// answers, a silent terminal and as a background job; the folder lookup at several sizes and 30
+// folders deep (against a minimal static program that lists each folder whole and compares names
+// without regard to case); the start to the first prompt (against a minimal static program that
+// does what the start must do) and the cost of keystrokes on the terminal (bytes and system
+// calls, counted with strace). Every figure is printed with its peer, its ratio and its spread.
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +41,7 @@ const std::string kRenfold = kBin + "/renfold";
 const std::string kRenfoldShared = kBin + "/renfold-shared";
 const std::string kPeerRename = kBin + "/peer_renameat2";
 const std::string kPeerScreen = kBin + "/peer_first_screen";
+const std::string kPeerLookup = kBin + "/peer_lookup";
 constexpr std::string_view kFirstPrompt = "Directory (or Ctrl-C to quit):? ";
 
 // A pair of names that a contender renames back and forth, one way per round.
@@ -58,55 +64,119 @@ std::string HostPath(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
-// The replies of a scripted rename with the old path on the command line: yes, the new path,
-// yes.
-Launch ScriptedRename(const TempTree& tree, const std::string& program, const NamePair& pair,
-                      int round, bool terminal) {
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Where a scripted run happens: its standard input and output are files either way.
+struct Setting {
+  std::string name;
+  bool terminal = false;
+  bool answers = true;
+  bool background = false;
+};
+
+const Setting kNoTerminal{"no terminal"};
+const Setting kTerminal{"a terminal that answers", true};
+const Setting kSilentTerminal{"a silent terminal (answers no query)", true, false};
+const Setting kBackground{"a background job on a terminal", true, true, true};
+
+Launch InSetting(const Setting& setting) {
+  Launch launch;
+  launch.terminal = setting.terminal;
+  launch.answers = setting.answers;
+  launch.background = setting.background;
+  return launch;
+}
+
+std::string ScriptOf(const TempTree& tree, const NamePair& pair, int round) {
   const std::string script = "script-" + pair.first + std::to_string(round % 2);
   tree.Write(script, "y\r" + DosPath(pair.folder, pair.To(round)) + "\ry\r");
-  Launch launch;
+  return tree.Path(script);
+}
+
+// The transcript file of a contender, written afresh by each run as a user's "> log" is.
+std::string LogOf(const TempTree& tree, const NamePair& pair) {
+  return tree.Path("log-" + pair.first);
+}
+
+// The replies of a scripted rename with the old path on the command line: yes, the new path,
+// yes; the transcript to a file.
+Launch ScriptedRename(const TempTree& tree, const std::string& program, const NamePair& pair,
+                      int round, const Setting& setting) {
+  Launch launch = InSetting(setting);
   launch.argv = {program, DosPath(pair.folder, pair.From(round))};
   launch.cwd = tree.Root();
-  launch.stdinPath = tree.Path(script);
-  launch.stdoutPath = "/dev/null";
-  launch.terminal = terminal;
+  launch.stdinPath = ScriptOf(tree, pair, round);
+  launch.stdoutPath = LogOf(tree, pair);
   return launch;
 }
 
 Contender RenfoldContender(const std::string& name, const TempTree& tree,
-                           const std::string& program, NamePair pair, bool terminal) {
-  return {name, [&tree, program, pair, terminal](int round) {
-            const double us = TimedRunUs(ScriptedRename(tree, program, pair, round, terminal));
+                           const std::string& program, const NamePair& pair,
+                           const Setting& setting) {
+  return {name, [&tree, program, pair, setting](int round) {
+            const RunTimes times = TimedRun(ScriptedRename(tree, program, pair, round, setting));
             // The new name as prepared: upper case.
-            std::string created = pair.To(round);
-            for (char& c : created) c = static_cast<char>(std::toupper(c));
-            if (::access(tree.Path(HostPath(pair.folder, created)).c_str(), F_OK) != 0) {
+            const std::string created = Upper(pair.To(round));
+            if (times.wallUs >= 0 &&
+                ::access(tree.Path(HostPath(pair.folder, created)).c_str(), F_OK) != 0) {
               throw std::runtime_error(program + " did not rename to " + created);
             }
-            return us;
+            return times;
           }};
 }
 
+// What renfold writes to the file in a scripted rename of the pair (run there and back).
+std::string TranscriptOf(const TempTree& tree, const NamePair& pair) {
+  TimedRun(ScriptedRename(tree, kRenfold, pair, 0, kNoTerminal));
+  std::ifstream in(LogOf(tree, pair), std::ios::binary);
+  std::string transcript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TimedRun(ScriptedRename(tree, kRenfold, pair, 1, kNoTerminal));
+  return transcript;
+}
+
+// The peer of a scripted rename: the same replies in, the same transcript out, to a file. By
+// host paths (peer_renameat2), or through a case-insensitive lookup of each folder (peer_lookup).
+Launch PeerLaunch(const TempTree& tree, const NamePair& pair, int round, const Setting& setting,
+                  const std::string& transcript, bool lookup) {
+  Launch launch = InSetting(setting);
+  if (lookup) {
+    launch.argv = {kPeerLookup, Upper(pair.folder), Upper(pair.From(round)), Upper(pair.To(round)),
+                   transcript};
+  } else {
+    launch.argv = {kPeerRename, HostPath(pair.folder, pair.From(round)),
+                   HostPath(pair.folder, pair.To(round)), transcript};
+  }
+  launch.cwd = tree.Root();
+  launch.stdinPath = ScriptOf(tree, pair, round);
+  launch.stdoutPath = LogOf(tree, pair);
+  return launch;
+}
+
+Contender PeerContender(const std::string& name, const TempTree& tree, const NamePair& pair,
+                        const Setting& setting, const std::string& transcript, bool lookup) {
+  return {
+      name, [&tree, pair, setting, transcript, lookup](int round) {
+        const RunTimes times = TimedRun(PeerLaunch(tree, pair, round, setting, transcript, lookup));
+        if (::access(tree.Path(HostPath(pair.folder, Upper(pair.To(round)))).c_str(), F_OK) != 0) {
+          throw std::runtime_error("the peer did not rename");
+        }
+        return times;
+      }};
+}
+
 Contender CommandContender(const std::string& name, const TempTree& tree,
-                           std::vector<std::string> command, NamePair pair, bool terminal) {
-  return {name, [&tree, command, pair, terminal](int round) {
-            Launch launch;
+                           const std::vector<std::string>& command, const NamePair& pair,
+                           const Setting& setting) {
+  return {name, [&tree, command, pair, setting](int round) {
+            Launch launch = InSetting(setting);
             launch.argv = command;
             launch.argv.push_back(HostPath(pair.folder, pair.From(round)));
             launch.argv.push_back(HostPath(pair.folder, pair.To(round)));
             launch.cwd = tree.Root();
-            launch.terminal = terminal;
-            return TimedRunUs(launch);
-          }};
-}
-
-Contender ListContender(const TempTree& tree, const std::string& folder, bool recursive = false) {
-  return {recursive ? "ls -fR (every folder of the path once)" : "ls -f",
-          [&tree, folder, recursive](int) {
-            Launch launch;
-            launch.argv = {"ls", recursive ? "-fR" : "-f", folder};
-            launch.cwd = tree.Root();
-            return TimedRunUs(launch);
+            return TimedRun(launch);
           }};
 }
 
@@ -118,95 +188,120 @@ void MakePairs(const TempTree& tree, const std::string& folder,
   }
 }
 
+// The peer's pair is named in upper case, as the peer creates its new names.
+NamePair PeerPair() {
+  return {"", "P1", "P2"};
+}
+
 void ScriptedRenames() {
   TempTree tree;
   NamePair renfold{"", "cards", "solitair"};
   NamePair shared{"", "deck", "pack"};
   NamePair mv{"", "m1", "m2"};
-  NamePair peer{"", "p1", "p2"};
+  NamePair peer = PeerPair();
   NamePair before{"", "bc", "bs"};
   NamePair sharedBefore{"", "sc", "ss"};
   tree.Folder("games");
   MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &before, &sharedBefore});
-  for (const bool terminal : {false, true}) {
-    const std::string where = terminal ? ", a terminal present" : ", no terminal";
-    std::vector<Contender> againstPeer = {
-        CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, terminal),
-        RenfoldContender("renfold", tree, kRenfold, renfold, terminal),
-        CommandContender("mv", tree, {"mv"}, mv, terminal),
-        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal)};
-    std::vector<Contender> againstMv = {
-        CommandContender("mv", tree, {"mv"}, mv, terminal),
-        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, terminal),
-        RenfoldContender("renfold", tree, kRenfold, renfold, terminal)};
+  const std::string transcript = TranscriptOf(tree, renfold);
+  for (const Setting& setting : {kNoTerminal, kTerminal, kSilentTerminal, kBackground}) {
+    std::vector<Contender> contenders = {
+        PeerContender("minimal static: replies, transcript, renameat2", tree, peer, setting,
+                      transcript, false),
+        RenfoldContender("renfold", tree, kRenfold, renfold, setting),
+        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, setting),
+        CommandContender("mv (no transcript)", tree, {"mv"}, mv, setting)};
     if (kWithBefore) {
-      againstPeer.push_back(
-          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, terminal));
-      againstMv.push_back(
-          RenfoldContender("renfold-shared (before)", tree, kSharedBefore, sharedBefore, terminal));
+      contenders.push_back(
+          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, setting));
+      contenders.push_back(
+          RenfoldContender("renfold-shared (before)", tree, kSharedBefore, sharedBefore, setting));
     }
-    CompareSideBySide("Scripted rename, input and output redirected" + where, againstPeer, 300);
-    CompareSideBySide("The same against mv" + where, againstMv, 300);
+    CompareSideBySide("Scripted rename, replies from a file, transcript to a file, " + setting.name,
+                      contenders, 101);
   }
-  std::printf("\nSystem calls of the scripted redirected rename (strace -f)\n");
-  for (const bool terminal : {false, true}) {
-    const std::string where = terminal ? ", a terminal present" : ", no terminal";
+  std::printf("\nSystem calls of the scripted rename (strace -f)\n");
+  for (const Setting& setting : {kNoTerminal, kTerminal}) {
+    std::printf("  %-50s %8ld calls\n", ("minimal static peer, " + setting.name).c_str(),
+                SystemCalls(PeerLaunch(tree, peer, 0, setting, transcript, false)));
+    SystemCalls(PeerLaunch(tree, peer, 1, setting, transcript, false));
     std::vector<std::string> programs = {kRenfold, kRenfoldShared};
     if (kWithBefore) programs.insert(programs.end(), {kRenfoldBefore, kSharedBefore});
     for (const auto& program : programs) {
       // Two runs, so that the pair comes back to where it started.
-      const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, terminal));
-      SystemCalls(ScriptedRename(tree, program, renfold, 1, terminal));
+      const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, setting));
+      SystemCalls(ScriptedRename(tree, program, renfold, 1, setting));
       const std::string name =
           program.substr(program.rfind('/') + 1) +
-          (program == kRenfoldBefore || program == kSharedBefore ? " (before)" : "") + where;
-      if (program == kRenfold) {
-        PrintFigure(name, static_cast<double>(calls), 80, "calls");
-      } else {
-        std::printf("  %-50s %8ld calls\n", name.c_str(), calls);
-      }
+          (program == kRenfoldBefore || program == kSharedBefore ? " (before)" : "") + ", " +
+          setting.name;
+      std::printf("  %-50s %8ld calls\n", name.c_str(), calls);
     }
   }
 }
 
+// A lookup's contenders in a folder of the tree: the peer, renfold, mv and the earlier build.
+std::vector<Contender> LookupContenders(const TempTree& tree, const std::string& folder) {
+  NamePair renfold{"", "cards", "solitair"};
+  NamePair mv{"", "m1", "m2"};
+  NamePair peer = PeerPair();
+  NamePair before{"", "bc", "bs"};
+  MakePairs(tree, folder, {&renfold, &mv, &peer, &before});
+  const std::string transcript = TranscriptOf(tree, renfold);
+  std::vector<Contender> contenders = {
+      PeerContender("minimal static: getdents64, no case", tree, peer, kNoTerminal, transcript,
+                    true),
+      RenfoldContender("renfold", tree, kRenfold, renfold, kNoTerminal),
+      CommandContender("mv (exact host names)", tree, {"mv"}, mv, kNoTerminal)};
+  if (kWithBefore) {
+    contenders.push_back(
+        RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, kNoTerminal));
+  }
+  return contenders;
+}
+
+void PrintLookupCalls(const TempTree& tree, const std::string& folder) {
+  NamePair renfold{folder, "cards", "solitair"};
+  NamePair peer = PeerPair();
+  peer.folder = folder;
+  const std::string transcript = TranscriptOf(tree, renfold);
+  const long peerCalls = SystemCalls(PeerLaunch(tree, peer, 0, kNoTerminal, transcript, true));
+  SystemCalls(PeerLaunch(tree, peer, 1, kNoTerminal, transcript, true));
+  std::printf("  system calls (strace -f): peer %ld", peerCalls);
+  std::vector<std::pair<std::string, std::string>> programs = {{"renfold", kRenfold}};
+  if (kWithBefore) programs.emplace_back("renfold (before)", kRenfoldBefore);
+  for (const auto& [name, program] : programs) {
+    const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, kNoTerminal));
+    SystemCalls(ScriptedRename(tree, program, renfold, 1, kNoTerminal));
+    std::printf(", %s %ld", name.c_str(), calls);
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 void Lookups() {
-  for (const int entries : {10, 1000, 10000, 100000}) {
+  std::vector<int> sizes = {10, 1000, 10000, 100000};
+  // A million entries take a while to make: only when asked for.
+  const char* million = std::getenv("RENFOLD_BENCH_MILLION");
+  if (million != nullptr && *million != '\0' && *million != '0') sizes.push_back(1000000);
+  for (const int entries : sizes) {
     TempTree tree;
     const std::string folder = "w" + std::to_string(entries);  // a DOS name: 8 characters at most
     tree.WideFolder(folder, entries);
-    NamePair renfold{"", "cards", "solitair"};
-    NamePair mv{"", "m1", "m2"};
-    NamePair before{"", "bc", "bs"};
-    MakePairs(tree, folder, {&renfold, &mv, &before});
-    const int rounds = entries >= 100000 ? 21 : entries >= 10000 ? 61 : 201;
-    std::vector<Contender> contenders = {
-        ListContender(tree, folder), RenfoldContender("renfold", tree, kRenfold, renfold, false),
-        CommandContender("mv", tree, {"mv"}, mv, false)};
-    if (kWithBefore) {
-      contenders.push_back(
-          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, false));
-    }
+    const int rounds = entries >= 1000000  ? 9
+                       : entries >= 100000 ? 21
+                       : entries >= 10000  ? 61
+                                           : 101;
     CompareSideBySide("Lookup in a folder of " + std::to_string(entries) + " lower-case entries",
-                      contenders, rounds);
+                      LookupContenders(tree, folder), rounds);
+    PrintLookupCalls(tree, folder);
   }
   TempTree tree;
   std::string deep = "d";
   for (int level = 1; level < 30; ++level) deep += "/d";
   tree.Folder(deep);
-  NamePair renfold{"", "cards", "solitair"};
-  NamePair mv{"", "m1", "m2"};
-  NamePair peer{"", "p1", "p2"};
-  NamePair before{"", "bc", "bs"};
-  MakePairs(tree, deep, {&renfold, &mv, &peer, &before});
-  std::vector<Contender> contenders = {
-      ListContender(tree, "d", true),
-      CommandContender("minimal static renameat2", tree, {kPeerRename}, peer, false),
-      RenfoldContender("renfold", tree, kRenfold, renfold, false),
-      CommandContender("mv", tree, {"mv"}, mv, false)};
-  if (kWithBefore) {
-    contenders.push_back(RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, false));
-  }
-  CompareSideBySide("Lookup 30 folders deep", contenders, 201);
+  CompareSideBySide("Lookup 30 folders deep", LookupContenders(tree, deep), 101);
+  PrintLookupCalls(tree, deep);
 }
 
 Launch Interactive(const std::string& program) {
@@ -238,14 +333,16 @@ std::string WithoutQueries(std::string screen) {
   }
   return screen;
 }
-Contender StartContender(const std::string& name, Launch launch, std::size_t length) {
-  return {name, [launch, length](int) {
-            ChildRun run(launch);
-            run.WaitFor([length](const std::string& out) { return out.size() >= length; });
-            const auto elapsed = ChildRun::Clock::now() - run.Started();
-            run.Terminate();
-            return std::chrono::duration<double, std::micro>(elapsed).count();
-          }};
+Contender StartContender(const std::string& name, const Launch& launch, std::size_t length) {
+  return {
+      name, [launch, length](int) {
+        ChildRun run(launch);
+        run.WaitFor([length](const std::string& out) { return out.size() >= length; });
+        const auto elapsed = ChildRun::Clock::now() - run.Started();
+        run.Terminate();
+        // The processor time is that of the whole run, the wait for the end key included.
+        return RunTimes{std::chrono::duration<double, std::micro>(elapsed).count(), run.CpuUs()};
+      }};
 }
 
 void StartToFirstPrompt() {
@@ -347,6 +444,7 @@ void Keystrokes(const std::string& program, const std::string& name) {
 
 int main(int argc, char** argv) {
   using namespace renfold::bench;
+  BecomeSessionLeader();
   const std::string only = argc > 1 ? argv[1] : "";
   if (only.empty() || only == "rename") ScriptedRenames();
   if (only.empty() || only == "lookup") Lookups();

@@ -77,13 +77,13 @@ const RedirectedIoCase kRedirectedCases[] = {
      Tampered("read", "-1 EAGAIN")},
     {"ReadErrorInTheFirstReply",
      Handle::Input,
-     {"read", "error=EIO", "5"},
+     {"read", "error=EIO", "1"},
      RedirectedOutcome::InputEnds,
      Tampered("read", "-1 EIO")},
-    // The 40th byte of the input is the "y" of the last reply.
+    // A file is read a block per reply: the fourth read is the last reply's.
     {"ReadErrorInTheLastReply",
      Handle::Input,
-     {"read", "error=EIO", "40"},
+     {"read", "error=EIO", "4"},
      RedirectedOutcome::InputEndsLast,
      Tampered("read", "-1 EIO")},
     {"WritesInterrupted",

@@ -106,6 +106,15 @@ RenameResult FromComponent(const WantedName& found) {
   return {};
 }
 
+// A folder on the way, opened for reading so that the descriptor that leads on is also the one
+// its entries are listed from; one that may be searched but not read is opened as a path only.
+OwnedFd OpenFolder(int parent, const char* name) {
+  constexpr int kFlags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  OwnedFd folder(::openat(parent, name, O_RDONLY | kFlags));
+  if (!folder.Valid() && errno == EACCES) folder = OwnedFd(::openat(parent, name, O_PATH | kFlags));
+  return folder;
+}
+
 // Takes the walk past the name just looked up in its folder: the last name is kept as the
 // entry; a folder on the way is opened (a symbolic link is not followed). Nothing, or why the
 // path is refused.
@@ -116,8 +125,7 @@ std::optional<RenameResult> Pass(Walk& walk, const WantedName& found, OwnedFd& n
     return std::nullopt;
   }
   if (found.match != Match::kFound) return FromComponent(found);
-  next = OwnedFd(
-      ::openat(walk.folder, found.hostName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  next = OpenFolder(walk.folder, found.hostName.c_str());
   if (!next.Valid()) return FromLookupErrno(errno);
   return std::nullopt;
 }
@@ -251,8 +259,11 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   if (oldPath->drive != newPath->drive) return Refused(kNotSameDevice);
   if (oldPath->names.empty()) return Refused(kCurrentDirectory);
 
-  Walk oldWalk(oldPath->names, oldDrive);
-  Walk newWalk(newPath->names, newDrive);
+  // The drive's folder afresh for this request: each descriptor is listed once, from its start.
+  const OwnedFd root = OpenFolder(oldDrive, ".");
+  const int start = root.Valid() ? root.Get() : oldDrive;
+  Walk oldWalk(oldPath->names, start);
+  Walk newWalk(newPath->names, start);
   const BothWalks walked = WalkTogether(oldWalk, newWalk);
   if (walked.oldFailure) return *walked.oldFailure;
   const WantedName& oldEntry = oldWalk.entry;

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
@@ -17,78 +19,113 @@ namespace {
 
 constexpr std::size_t kMaxScanned = 2;  // an old and a new name in a shared folder
 constexpr std::size_t kListingBuffer =
-    std::size_t{32} * 1024;  // directory entries per read, on the stack
+    std::size_t{64} * 1024;  // directory entries per read, on the stack
 
-void LookUpExactly(int folder, WantedName& name) {
-  std::string exact = Cp437ToUtf8(name.dosName);
-  struct stat info {};
-  if (::fstatat(folder, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    name.match = Match::kFound;
-    name.hostName = std::move(exact);
-    name.folder = S_ISDIR(info.st_mode);
-  } else {
-    name.match = errno == ENOENT ? Match::kMissing : Match::kFailed;
-    name.error = errno == ENOENT ? 0 : errno;
-  }
-}
-
+// A name looked for in one pass over a folder: by its own bytes and case-insensitively.
 struct Scanned {
-  WantedName* name;
-  std::string upper;
-  int matches = 0;
+  WantedName* name = nullptr;
+  std::string exact;  // the DOS name's own bytes, in UTF-8
+  std::string upper;  // the DOS name upper-cased, to compare converted host names with
+  bool exactSeen = false;
+  std::optional<bool> exactFolder;
+  int matches = 0;  // host names that match case-insensitively
+  std::string matched;
+  std::optional<bool> matchedFolder;
 };
 
-// One pass over the folder's entries for every name in `scanned`; 0 or errno.
-int ScanFolder(int folder, std::span<Scanned> scanned) {
-  const OwnedFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.Valid()) return errno;
+std::optional<bool> IsFolder(const dirent64& entry) {
+  if (entry.d_type == DT_UNKNOWN) return std::nullopt;
+  return entry.d_type == DT_DIR;
+}
+
+void See(const dirent64& entry, std::string_view hostName, Scanned& s) {
+  if (hostName == s.exact) {
+    s.exactSeen = true;
+    s.exactFolder = IsFolder(entry);
+  }
+  if (!Utf8MatchesUpperCp437(hostName, s.upper) || ++s.matches > 1) return;
+  s.matched = hostName;
+  s.matchedFolder = IsFolder(entry);
+}
+
+// One pass over the entries of a readable directory descriptor (read from its start: a
+// descriptor is listed once) for every name in `scanned`; 0 or errno.
+int ScanFolder(int listing, std::span<Scanned> scanned) {
   alignas(dirent64) std::array<char, kListingBuffer> buffer;
   for (;;) {
-    const ssize_t got = ::getdents64(listing.Get(), buffer.data(), buffer.size());
+    const ssize_t got = ::getdents64(listing, buffer.data(), buffer.size());
     if (got < 0) return errno;
     if (got == 0) return 0;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
       at += entry->d_reclen;
       const std::string_view hostName(entry->d_name);
-      for (Scanned& s : scanned) {
-        if (!Utf8MatchesUpperCp437(hostName, s.upper)) continue;
-        if (++s.matches > 1) continue;
-        s.name->hostName = hostName;
-        if (entry->d_type != DT_UNKNOWN) s.name->folder = entry->d_type == DT_DIR;
-      }
+      for (Scanned& s : scanned) See(*entry, hostName, s);
     }
   }
+}
+
+void Settle(const Scanned& s, int error) {
+  WantedName& name = *s.name;
+  name.hostName.clear();
+  name.folder.reset();
+  name.error = 0;
+  if (error != 0) {
+    name.match = Match::kFailed;
+    name.error = error;
+  } else if (s.exactSeen) {
+    name.match = Match::kFound;
+    name.hostName = s.exact;
+    name.folder = s.exactFolder;
+  } else if (s.matches == 1) {
+    name.match = Match::kFound;
+    name.hostName = s.matched;
+    name.folder = s.matchedFolder;
+  } else {
+    name.match = s.matches > 1 ? Match::kAmbiguous : Match::kMissing;
+  }
+}
+
+// A folder open only as a path (one that may be searched but not read): each name by its own
+// bytes first, then the ones not found so in a listing of the folder opened for reading.
+void LookUpInPathOnly(int folder, std::span<Scanned> scanned) {
+  std::array<Scanned*, kMaxScanned> unseen{};
+  std::size_t count = 0;
+  for (Scanned& s : scanned) {
+    struct stat info {};
+    if (::fstatat(folder, s.exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      s.exactSeen = true;
+      s.exactFolder = S_ISDIR(info.st_mode);
+      Settle(s, 0);
+    } else if (errno != ENOENT) {
+      Settle(s, errno);
+    } else {
+      unseen[count++] = &s;
+    }
+  }
+  if (count == 0) return;
+  const OwnedFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::array<Scanned, kMaxScanned> pass{};
+  for (std::size_t i = 0; i < count; ++i) pass[i] = std::move(*unseen[i]);
+  const std::span<Scanned> listed(pass.data(), count);
+  const int error = listing.Valid() ? ScanFolder(listing.Get(), listed) : errno;
+  for (const Scanned& s : listed) Settle(s, error);
 }
 
 }  // namespace
 
 void LookUpNames(int folder, std::span<WantedName> names) {
   std::array<Scanned, kMaxScanned> scanned{};
-  std::size_t count = 0;
-  for (WantedName& name : names) {
-    LookUpExactly(folder, name);
-    if (name.match == Match::kMissing && count < scanned.size()) {
-      scanned[count++] = Scanned{&name, UpperDosName(name.dosName)};
-    }
+  const std::size_t count = std::min(names.size(), scanned.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    scanned[i].name = &names[i];
+    scanned[i].exact = Cp437ToUtf8(names[i].dosName);
+    scanned[i].upper = UpperDosName(names[i].dosName);
   }
-  if (count == 0) return;
   const std::span<Scanned> pass(scanned.data(), count);
   const int error = ScanFolder(folder, pass);
-  for (Scanned& s : pass) {
-    if (error != 0) {
-      s.name->match = Match::kFailed;
-      s.name->error = error;
-    } else if (s.matches > 1) {
-      s.name->match = Match::kAmbiguous;
-    } else {
-      s.name->match = s.matches == 1 ? Match::kFound : Match::kMissing;
-    }
-    if (s.name->match != Match::kFound) {
-      s.name->hostName.clear();
-      s.name->folder.reset();
-    }
-  }
+  if (error == EBADF) return LookUpInPathOnly(folder, pass);
+  for (const Scanned& s : pass) Settle(s, error);
 }
 
 }  // namespace renfold::host::linux_host

@@ -21,11 +21,13 @@ struct WantedName {
   int error = 0;               // errno for kFailed
 };
 
-// Looks up DOS names in one folder (a directory descriptor, also O_PATH): each by its own bytes
-// (code page 437 turned into UTF-8) first; the ones not found so are then looked for together in
-// one pass over the folder's entries, as the one entry whose name, converted to code page 437
-// and with a-z upper-cased, equals the name upper-cased (two or more: ambiguous). Host names that
-// do not convert are not seen. The pass allocates nothing per entry.
+// Looks up at most two DOS names together in one pass over a folder's entries, read from a
+// directory descriptor opened for reading (from its start: a descriptor is listed once). A name
+// is the entry with its own bytes (code page 437 turned into UTF-8) when there is one, else the
+// one entry whose name, converted to code page 437 and with a-z upper-cased, equals the name
+// upper-cased (two or more: ambiguous). Host names that do not convert are not seen. A folder
+// open only as a path (O_PATH) is searched by each name's own bytes first, and listed through a
+// descriptor of its own for the names not found so. The pass allocates nothing per entry.
 void LookUpNames(int folder, std::span<WantedName> names);
 
 }  // namespace renfold::host::linux_host

@@ -1,7 +1,6 @@
 #include "console/host/linux/linux_dos.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,12 +19,6 @@ namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::size_t kCommandTailLimit = 126;  // the 127th byte of the tail is its carriage return
-
-// Waits until the descriptor is ready (a descriptor left non-blocking by someone else).
-void AwaitReady(int fd, short events) {
-  pollfd wait{fd, events, 0};
-  ::poll(&wait, 1, -1);
-}
 
 }  // namespace
 
@@ -73,17 +66,7 @@ bool LinuxDos::FlushOutput() {
 
 std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {
   FlushOutput();
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-    if (got == 1) return byte;
-    if (got == 0) return std::nullopt;
-    if (errno == EAGAIN) {
-      AwaitReady(STDIN_FILENO, POLLIN);
-    } else if (errno != EINTR) {
-      return std::nullopt;  // a read error ends the input
-    }
-  }
+  return stdin_.Next();
 }
 
 void LinuxDos::PlainOutput(char character) {
@@ -92,6 +75,7 @@ void LinuxDos::PlainOutput(char character) {
 
 void LinuxDos::Terminate(std::optional<int> status) {
   FlushOutput();
+  stdin_.GiveBackUnread();
   if (beforeExit_) beforeExit_();
   printer_.Close();
   ::_exit(status.value_or(0));

@@ -11,6 +11,7 @@
 #include "console/host/library_api.h"
 #include "console/host/linux/dos_rename.h"
 #include "console/host/linux/print_spooler.h"
+#include "console/host/linux/stdin_reader.h"
 #include "console/host/linux/tty_session.h"
 
 namespace renfold::host::linux_host {
@@ -64,6 +65,7 @@ class LinuxDos final : public Dos {
   std::function<void()> beforeExit_;
   DosRename rename_;
   PrintSpooler printer_;
+  StdinReader stdin_{kStdin};
 };
 
 }  // namespace renfold::host::linux_host
