@@ -621,8 +621,8 @@ TEST_F(TerminalScreenTest, LinuxConsoleCursorSizesAndNoCursorColour) {
 
 // The sequences the screen sends to the Linux console, as console_codes(4) lists them (the
 // cursor sizes CSI ? n c are the console's own, from the kernel's documentation of the software
-// cursor). Anything else the console would misread: CSI n SP q, DECSCUSR, is its CSI q, which
-// sets the keyboard lights, and prints the q.
+// cursor). DECSCUSR (CSI n SP q) is not among them: the console's CSI n q is DECLL, the
+// keyboard lights.
 bool LinuxConsoleKnows(std::string_view sequence) {
   static const std::vector<std::string_view> kFixed = {
       "\x1b[?7l",

@@ -51,8 +51,8 @@ void AppendColumnMove(std::string& out, int from, int to) {
 }
 
 // DECSCUSR: 1 is a blinking block, 3 a blinking underline, 0 the terminal's default. The Linux
-// console knows none of them (it takes CSI n q for its keyboard lights): it has its own cursor
-// sizes, CSI ? n c, with 2 an underline, 4 the lower half of the cell, 0 its default.
+// console has no DECSCUSR (its CSI n q is the keyboard lights); it has cursor sizes of its own,
+// CSI ? n c, with 2 an underline, 4 the lower half of the cell (as on the PC), 0 its default.
 void AppendCursorShape(std::string& out, CursorShape shape, TerminalKind kind) {
   if (kind == TerminalKind::LinuxConsole) {
     out += shape == CursorShape::HalfBlock ? "\x1b[?4c" : "\x1b[?2c";
