@@ -2,7 +2,9 @@
 // key decoder.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/host/terminal/key_decoder.h"
@@ -26,11 +28,15 @@ void TerminalBytesPerTypedKey(benchmark::State& state) {
   long writes = 0;
   for (auto _ : state) {
     SentCount sent;
+    // The prompt on the top row, as a shell's prompt after a clear leaves it.
+    renfold::host::terminal::TerminalLink link;
+    link.send = [&sent](std::string_view written) {
+      sent.bytes += static_cast<long>(written.size());
+      ++sent.writes;
+    };
+    link.askStartCursor = [] { return std::optional<renfold::host::CellPos>({1, 1}); };
     renfold::host::terminal::TerminalScreen video({80, 25}, {.trueColour = true, .utf8 = true},
-                                                  [&sent](std::string_view written) {
-                                                    sent.bytes += static_cast<long>(written.size());
-                                                    ++sent.writes;
-                                                  });
+                                                  std::move(link));
     renfold::fakes::FakeKeyboard keyboard;
     renfold::fakes::FakeDos dos;
     keyboard.Idle();
