@@ -1,4 +1,6 @@
 // The program's entry: the host services on this process's terminal run the dialogue.
+#include <optional>
+
 #include "app/program_info.h"
 #include "app/run_program.h"
 #include "dialogue/dialogue.h"

@@ -17,28 +17,43 @@ constexpr std::string_view kBannerVersion =
 static_assert(kBannerVersion == RENFOLD_VERSION, "the banner's version is the project's version");
 
 constexpr std::string_view kUsageBody = R"(
-Renames one directory. It asks for the complete DOS path of the directory (or
-takes it from the command line), shows it back for a yes/no confirmation, asks
-for the complete path of the new directory and, after a final yes, renames it.
+Renames one directory in a dialogue on the terminal. It asks for the complete
+DOS path of the directory (or takes it from the command line), shows it back
+for a yes/no confirmation, asks for the complete path of the new directory
+and, after a final yes, renames it.
 
 Drive letters:
   C:  the directory the program was started in
   Z:  the root of the file system
   Every other letter is not a drive.
-Names are looked up without regard to case and must be DOS names: at most 8
-characters, a dot and at most 3 more. The new name is written in upper case.
-Quote the path for the shell: 'c:\games\cards'.
+Names are looked up without regard to case; only DOS names (at most 8
+characters, a dot and at most 3 more) are found. The new name is made a DOS
+name: upper case, a dot put before a 9th character (SOLITAIRE becomes
+SOLITAIR.E). Quote the path for the shell: 'c:\games\cards'.
 
-Keys at a prompt: Enter ends the reply, Esc clears it, Backspace and Del delete,
-Left, Right, Home, End, Ctrl-Left and Ctrl-Right move, Ins switches between
-overwrite and insert, Ctrl-T shows the function-key line, Ctrl-C quits.
+Keys at a prompt:
+  Enter                   ends the reply
+  Esc                     clears the reply
+  Backspace, Del          delete before, under the cursor
+  Left, Right, Home, End  move the cursor
+  Ctrl-Left, Ctrl-Right   move by words
+  Ins                     switches between overwrite and insert
+  Ctrl-T                  shows or hides the function-key line
+  Ctrl-C                  quits
 
-With standard input redirected the replies are read from it, one a line.
-The manual: man renfold
+With standard input redirected the replies are read from it, one per line.
+
+Exit status: 0 whenever the dialogue ends, renamed or not (the text says
+which); with --help or --version 0, or 1 when the text cannot be written.
+
 )";
 
-constexpr std::string_view kSharedNote =
-    "\nThis is renfold with its console layer loaded from librenfold-console.so.\n";
+// The shared build names the library its console layer is loaded from.
+#ifdef RENFOLD_CONSOLE_LIBRARY
+constexpr std::string_view kConsoleLibrary = RENFOLD_CONSOLE_LIBRARY;
+#else
+constexpr std::string_view kConsoleLibrary;
+#endif
 
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
@@ -69,7 +84,14 @@ std::string UsageText(std::string_view program) {
   text += program;
   text += " --help | --version\n";
   text += kUsageBody;
-  if (program != "renfold") text += kSharedNote;
+  if (!kConsoleLibrary.empty()) {
+    text += "The console layer is loaded from the private library ";
+    text += kConsoleLibrary;
+    text += ".\n";
+  }
+  text += "The manual: man ";
+  text += program;
+  text += '\n';
   return text;
 }
 

@@ -1,9 +1,12 @@
 #include "app/run_program.h"
 
-#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "console/error_texts.h"
 #include "console/host/linux/linux_dos.h"
@@ -12,13 +15,14 @@
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "console/host/terminal/terminal_screen.h"
+#include "console/host/video.h"
 
 namespace renfold::app {
 namespace {
 
 using host::linux_host::DivideErrorHandler;
+using host::linux_host::Drawing;
 using host::linux_host::EndAsBySignal;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
@@ -28,10 +32,7 @@ using host::linux_host::TerminalLinkOf;
 using host::linux_host::TerminalSizeAtStart;
 using host::linux_host::TerminalTraitsFromEnvironment;
 using host::linux_host::TtySession;
-using host::terminal::TerminalRestoreBytes;
 using host::terminal::TerminalScreen;
-
-constexpr std::chrono::milliseconds kCursorAnswerWait{200};
 
 // The divide-error fault goes to the console as the error it stands for.
 class DivideErrorReport final : public DivideErrorHandler {
@@ -47,41 +48,82 @@ class DivideErrorReport final : public DivideErrorHandler {
   console::Console& console_;
 };
 
+// A run whose standard input and output both go elsewhere draws nothing on the terminal.
+Drawing DrawingFor(const TtySession& tty) {
+  return tty.StandardHandlesRedirected() ? Drawing::Nowhere : Drawing::OnTerminal;
+}
+
+// The host services on the terminal and the console on them: everything that can fail at the
+// start is made here, before the terminal is changed.
+struct Services {
+  Services(int argc, char** argv, TtySession& tty)
+      : keyboard(tty.fd()),
+        video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(),
+              TerminalLinkOf(
+                  tty, [this] { return startCursor; }, DrawingFor(tty))),
+        // Every end gives the terminal's modes back, also the ends that never used the screen.
+        dos(argc, argv, [&tty] { tty.Modes().End(); }),
+        console(video, keyboard, dos),
+        divideError(console) {}
+
+  std::optional<host::CellPos> startCursor;
+  TerminalKeyboard keyboard;
+  TerminalScreen video;
+  LinuxDos dos;
+  console::Console console;
+  DivideErrorReport divideError;
+};
+
+// Takes the terminal: the handlers first, so that every way out gives back what is taken after
+// them; then raw input and the start's questions. A run that draws nothing on the terminal asks
+// only what the keyboard watch needs, and does not wait for the answer.
+void TakeTerminal(TtySession& tty, Services& services) {
+  TerminalKeyboard& keyboard = services.keyboard;
+  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
+  // SIGHUP is ignored or blocked.
+  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
+  services.dos.UseTerminal(&tty);
+  // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
+  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &services.divideError,
+                         &services.video.RedrawRequested()});
+  tty.EnterRawMode();
+  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
+  // The keyboard takes the full key reports among the terminal's modes when they are offered.
+  keyboard.TakeFullKeyReportsIn(&tty.Modes());
+  if (DrawingFor(tty) == Drawing::Nowhere) {
+    keyboard.AskKeyboardFlags();
+  } else {
+    TerminalKeyboard::Answers answers =
+        keyboard.AskTerminal(TerminalKeyboard::kAnswerWait, services.video.TakesCursorColour());
+    services.startCursor = answers.cursor;
+    services.video.SetCursorColourAtStart(std::move(answers.cursorColour));
+  }
+}
+
+// A start that failed before the dialogue began: the reason on standard error, status 1.
+[[noreturn]] void EndOnStartFailure(const char* program, const char* reason) {
+  const std::string text = std::string(program) + ": " + reason + "\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   // Nowhere to report it: without /dev/null the program would read or write the wrong files.
   if (!OpenClosedStandardDescriptors()) std::_Exit(1);
   TtySession tty;
-  tty.EnterRawMode();
-  TerminalKeyboard keyboard(tty.fd());
-  keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
-  // No key can come from a terminal that is gone: the end is that of a hang-up, even when
-  // SIGHUP is ignored or blocked.
-  keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
-  std::optional<host::CellPos> startCursor;
-  TerminalRestoreBytes signalBytes;
-  TerminalScreen video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(),
-                       TerminalLinkOf(tty, signalBytes, [&startCursor] { return startCursor; }));
-  // Every end gives the terminal's mode back, also the ends that never used the screen.
-  LinuxDos dos(argc, argv, [&tty] { tty.RestoreMode(); });
-  dos.UseTerminal(&tty);
-  console::Console console(video, keyboard, dos);
-  DivideErrorReport divideError(console);
-  // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers(
-      {&tty, &signalBytes, &keyboard, keyboard.WakeFd(), &divideError, &video.RedrawRequested()});
-  // Asked once the handlers are in place, so that every way out takes back what the answers
-  // switch on.
-  const TerminalKeyboard::Answers answers =
-      keyboard.AskTerminal(kCursorAnswerWait, video.TakesCursorColour());
-  startCursor = answers.cursor;
-  video.SetCursorColourAtStart(answers.cursorColour);
-  if (answers.keyEventReports) {
-    tty.PushKeyEventReports();
-    keyboard.ExpectFullKeyReports();
+  tty.LetGoInBackgroundWhenRedirected();
+  std::optional<Services> services;
+  try {
+    services.emplace(argc, argv, tty);
+    TakeTerminal(tty, *services);
+  } catch (const std::exception& failure) {
+    tty.Modes().GiveBack();
+    EndOnStartFailure(argc > 0 ? argv[0] : "renfold", failure.what());
   }
-  console.StartProgram(runDialogue);
+  services->console.StartProgram(runDialogue);
 }
 
 }  // namespace renfold::app

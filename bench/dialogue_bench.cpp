@@ -11,9 +11,9 @@
 
 namespace {
 
-using renfold::fakes::FakeDos;
-using renfold::fakes::FakeKeyboard;
-using renfold::fakes::FakeVideo;
+using renfold::test::FakeDos;
+using renfold::test::FakeKeyboard;
+using renfold::test::FakeVideo;
 
 void WholeDialogue(benchmark::State& state) {
   for (auto _ : state) {
@@ -25,7 +25,7 @@ void WholeDialogue(benchmark::State& state) {
     renfold::console::Console console(video, keyboard, dos);
     try {
       console.StartProgram(&renfold::dialogue::RunDialogueEntry);
-    } catch (const renfold::fakes::ProgramExit&) {
+    } catch (const renfold::test::ProgramExit&) {
     }
     benchmark::DoNotOptimize(video.cellWrites);
   }

@@ -37,8 +37,8 @@ void TerminalBytesPerTypedKey(benchmark::State& state) {
     link.askStartCursor = [] { return std::optional<renfold::host::CellPos>({1, 1}); };
     renfold::host::terminal::TerminalScreen video({80, 25}, {.trueColour = true, .utf8 = true},
                                                   std::move(link));
-    renfold::fakes::FakeKeyboard keyboard;
-    renfold::fakes::FakeDos dos;
+    renfold::test::FakeKeyboard keyboard;
+    renfold::test::FakeDos dos;
     keyboard.Idle();
     for (int i = 0; i < keys; ++i) keyboard.Type("a").Idle();
     keyboard.Type("\r");

@@ -23,19 +23,19 @@ function(renfold_gzipped_file source name)
     VERBATIM)
 endfunction()
 
-renfold_gzipped_file(${CMAKE_SOURCE_DIR}/man/renfold.1 renfold.1)
+renfold_gzipped_file(${PROJECT_SOURCE_DIR}/man/renfold.1 renfold.1)
 
 # The changelog and the copyright file (the licence in the machine-readable copyright format).
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 renfold_gzipped_file(${CMAKE_BINARY_DIR}/changelog changelog)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE RENFOLD_LICENSE_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE RENFOLD_LICENSE_TEXT)
 string(FIND "${RENFOLD_LICENSE_TEXT}" "Permission" RENFOLD_LICENSE_START)
 string(SUBSTRING "${RENFOLD_LICENSE_TEXT}" ${RENFOLD_LICENSE_START} -1 RENFOLD_LICENSE_TEXT)
 string(STRIP "${RENFOLD_LICENSE_TEXT}" RENFOLD_LICENSE_TEXT)
 string(REGEX REPLACE "\n\n" "\n.\n" RENFOLD_LICENSE_TEXT "${RENFOLD_LICENSE_TEXT}")
 string(REGEX REPLACE "\n" "\n " RENFOLD_LICENSE_TEXT " ${RENFOLD_LICENSE_TEXT}")
-configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${RENFOLD_DOC_BUILD_DIR}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${RENFOLD_DOC_BUILD_DIR}/copyright @ONLY)
 
 add_custom_target(renfold_docs ALL DEPENDS
   ${RENFOLD_DOC_BUILD_DIR}/renfold.1.gz ${RENFOLD_DOC_BUILD_DIR}/changelog.gz)
@@ -48,7 +48,7 @@ install(FILES ${RENFOLD_DOC_BUILD_DIR}/renfold.1.gz ${RENFOLD_DOC_BUILD_DIR}/ren
 install(FILES ${RENFOLD_DOC_BUILD_DIR}/copyright ${RENFOLD_DOC_BUILD_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Only in the Debian package: the reasons for the checks it overrides.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME renfold
   COMPONENT debian EXCLUDE_FROM_ALL)
 
@@ -74,6 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# Stripping keeps the .comment sections; they are taken out of the staged files.
+set(CPACK_RENFOLD_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/RenfoldPackageComments.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,12 +1,18 @@
 // The colour text output: the screen written cell by cell, or a redirected standard output
 // written as plain bytes.
+#include "console/console_output.h"
+
 #include <string>
 
-#include "console/console.h"
 #include "console/error_texts.h"
+#include "console/error_trap.h"
+#include "console/host/ascii.h"
 
 namespace renfold::console {
 namespace {
+
+using host::kCarriageReturn;
+using host::kLineFeed;
 
 bool IsKeptSize(host::ScreenSize size) {
   return (size.columns == 80 || size.columns == 40) &&
@@ -16,8 +22,6 @@ bool IsKeptSize(host::ScreenSize size) {
 // The bytes that act on the screen instead of showing as a symbol.
 constexpr std::uint8_t kNul = 0;
 constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kFirstSymbol = 32;  // bytes below are control bytes
 
 constexpr int kMaxForeground = 31;  // 16 to 31 blink
@@ -29,12 +33,7 @@ std::uint8_t Narrow(int value) {
 
 }  // namespace
 
-Console::Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos)
-    : video_(video), keyboard_(keyboard), dos_(dos) {}
-
-Console::~Console() = default;
-
-void Console::InitConsole() {
+void ConsoleOutput::InitConsole() {
   state_.stdoutRedirected = !dos_.IsConsole(host::kStdout);
   const host::ScreenSize size = video_.StartSize();
   if (IsKeptSize(size)) {
@@ -69,7 +68,7 @@ void Console::InitConsole() {
   }
 }
 
-void Console::PrepareScreen() {
+void ConsoleOutput::PrepareScreen() {
   if (state_.screenPrepared) return;
   state_.screenPrepared = true;
   consoleUsed_ = true;
@@ -80,29 +79,29 @@ void Console::PrepareScreen() {
   }
 }
 
-void Console::SetColour(int foreground, int background) {
+void ConsoleOutput::SetColour(int foreground, int background) {
   PrepareScreen();
   if (foreground < 0 || foreground > kMaxForeground || background < 0 ||
       background > kMaxBackground) {
-    RaiseError(error::kIllegalFunctionCall);
+    trap_.RaiseError(error::kIllegalFunctionCall);
   }
   state_.foreground = Narrow(foreground);
   state_.background = Narrow(background);
   state_.attribute = Narrow((foreground >= 16 ? 128 : 0) + 16 * (background % 8) + foreground % 16);
 }
 
-void Console::ScrollWindow() {
+void ConsoleOutput::ScrollWindow() {
   video_.ScrollUp(state_.windowTop, state_.windowBottom, state_.attribute);
   ++scrollCount_;
 }
 
-void Console::PlaceVisibleCursor() {
+void ConsoleOutput::PlaceVisibleCursor() {
   const int column =
       state_.cursorColumn > state_.screenWidth ? state_.screenWidth : state_.cursorColumn;
   video_.PlaceCursor({state_.cursorRow, column});
 }
 
-void Console::ScreenLineEnd() {
+void ConsoleOutput::ScreenLineEnd() {
   PrepareScreen();
   state_.cursorColumn = 1;
   if (state_.cursorRow >= state_.windowBottom) {
@@ -113,7 +112,7 @@ void Console::ScreenLineEnd() {
   PlaceVisibleCursor();
 }
 
-void Console::ScreenChar(std::uint8_t byte) {
+void ConsoleOutput::ScreenChar(std::uint8_t byte) {
   PrepareScreen();
   if (state_.cursorColumn > state_.screenWidth) ScreenLineEnd();
   const char character = static_cast<char>(byte);
@@ -123,13 +122,13 @@ void Console::ScreenChar(std::uint8_t byte) {
   PlaceVisibleCursor();
 }
 
-void Console::EchoToPrinter(std::uint8_t byte) {
+void ConsoleOutput::EchoToPrinter(std::uint8_t byte) {
   std::string bytes(1, static_cast<char>(byte));
   if (byte == kCarriageReturn) bytes += '\n';
-  if (!dos_.Write(host::kPrinter, bytes)) RaiseError(error::kDeviceIoError);
+  if (!dos_.Write(host::kPrinter, bytes)) trap_.RaiseError(error::kDeviceIoError);
 }
 
-void Console::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
+void ConsoleOutput::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
   if (byte == kCarriageReturn || byte == kLineFeed) {
     bytes += "\r\n";
     state_.streamColumn = 1;
@@ -139,14 +138,14 @@ void Console::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
   }
 }
 
-void Console::WriteStream(std::string_view text) {
+void ConsoleOutput::WriteStream(std::string_view text) {
   std::string bytes;
   for (char c : text) AppendStreamByte(bytes, static_cast<std::uint8_t>(c));
   // Write failures of a redirected standard output are not reported.
   if (!bytes.empty()) dos_.Write(host::kStdout, bytes);
 }
 
-void Console::PutChar(std::uint8_t byte) {
+void ConsoleOutput::PutChar(std::uint8_t byte) {
   if (state_.stdoutRedirected) {
     const char character = static_cast<char>(byte);
     WriteStream(std::string_view(&character, 1));
@@ -163,7 +162,7 @@ void Console::PutChar(std::uint8_t byte) {
   if (state_.printerEcho) EchoToPrinter(byte);
 }
 
-void Console::PutText(std::string_view text) {
+void ConsoleOutput::PutText(std::string_view text) {
   const bool block = !state_.stdoutRedirected && !state_.printerEcho && !text.empty() &&
                      state_.cursorColumn + text.size() <= state_.screenWidth + 1u;
   bool plainCharacters = true;
@@ -184,27 +183,51 @@ void Console::PutText(std::string_view text) {
   for (char c : text) PutChar(static_cast<std::uint8_t>(c));
 }
 
-void Console::NewLine() {
+void ConsoleOutput::NewLine() {
   PutChar(kCarriageReturn);
 }
 
-void Console::PrintText(std::string_view text) {
+void ConsoleOutput::PrintText(std::string_view text) {
   const int column = state_.stdoutRedirected ? state_.streamColumn : state_.cursorColumn;
   const long room = static_cast<long>(state_.screenWidth) - (column - 1);
   if (static_cast<long>(text.size()) > room && column != 1) NewLine();
   PutText(text);
 }
 
-void Console::PrintLine(std::string_view text) {
+void ConsoleOutput::PrintLine(std::string_view text) {
   PrintText(text);
   NewLine();
 }
 
-void Console::MoveTo(int row, int column) {
+void ConsoleOutput::MoveTo(int row, int column) {
   PrepareScreen();
   state_.cursorRow = Narrow(row);
   state_.cursorColumn = Narrow(column);
   PlaceVisibleCursor();
+}
+
+void ConsoleOutput::TogglePrinterEcho() {
+  state_.printerEcho = !state_.printerEcho;
+  if (!state_.printerEcho) dos_.ClosePrinter();
+}
+
+void ConsoleOutput::FlushOutput() {
+  dos_.FlushOutput();
+  video_.Flush();
+}
+
+void ConsoleOutput::WritePlain(std::string_view text) {
+  dos_.FlushOutput();  // what went to standard output before stays before the screen's bytes
+  if (state_.stdoutRedirected) {
+    video_.Flush();
+  } else {
+    video_.BeginPlainOutput();
+  }
+  for (char c : text) dos_.PlainOutput(c);
+}
+
+void ConsoleOutput::RestoreConsole() {
+  if (consoleUsed_) video_.Restore();
 }
 
 }  // namespace renfold::console

@@ -1,5 +1,6 @@
 #include "console/fatal_report.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace renfold::console {

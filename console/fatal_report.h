@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_records.h"
+#include "console/error_location.h"
 
 namespace renfold::console {
 

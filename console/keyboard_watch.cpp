@@ -1,5 +1,7 @@
 #include "console/keyboard_watch.h"
 
+#include <cstdint>
+
 namespace renfold::console {
 namespace {
 

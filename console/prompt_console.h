@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console_records.h"
+#include "console/console_output.h"
 #include "console/host/keyboard.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
+#include "console/program_frame.h"
 
 namespace renfold::console {
 
 // What the prompted read needs of the console: its state, its output, and the screen-only
-// writes of the reply line. The console implements it; the prompted read sees nothing else.
+// writes of the reply line. PromptedRead implements it from the console's parts; the prompted
+// read sees nothing else.
 class PromptConsole {
  public:
   virtual const ConsoleState& State() const = 0;
@@ -19,7 +21,7 @@ class PromptConsole {
   virtual host::Video& Display() = 0;
   virtual host::Keyboard& Keys() = 0;
 
-  // The console's own operations (see Console).
+  // The console's own operations (see ConsoleOutput and ProgramFrame).
   virtual void PutText(std::string_view text) = 0;
   virtual void NewLine() = 0;
   virtual void MoveTo(int row, int column) = 0;
@@ -28,7 +30,6 @@ class PromptConsole {
   // wait for input).
   virtual void FlushOutput() = 0;
   [[noreturn]] virtual void OnBreak() = 0;
-  [[noreturn]] virtual void RaiseError(int number) = 0;
 
   // Screen-only writes for the reply line: no stream, no printer copy, no control actions
   // (every byte shows as its symbol).

@@ -2,11 +2,15 @@
 #include "console/prompt_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "console/error_texts.h"
+#include "console/host/keyboard.h"
+#include "console/program_frame.h"
 #include "console/text_field.h"
 
 namespace renfold::console {
@@ -14,54 +18,12 @@ namespace {
 
 constexpr int kFunctionKeyLabelWidth = 8;
 constexpr int kFunctionKeyCount = 10;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
 
 std::string CopyValue(std::string_view value) {
   return std::string(value);
 }
 
-// Notes the prompt being read for as long as it reads.
-class PromptSite {
- public:
-  PromptSite(const void*& current, const void* site) : current_(current), outer_(current) {
-    current_ = site;
-  }
-  ~PromptSite() { current_ = outer_; }
-  PromptSite(const PromptSite&) = delete;
-  PromptSite& operator=(const PromptSite&) = delete;
-
- private:
-  const void*& current_;
-  const void* outer_;
-};
-
 }  // namespace
-
-// The prompt's place in the program is the location that the end of a redirected input reports
-// while the prompt reads.
-[[gnu::noinline]] std::string Console::PromptLine(std::string_view prompt, const void* callSite) {
-  const PromptSite site(promptSite_, callSite != nullptr ? callSite : __builtin_return_address(0));
-  PromptReader reader(*this);
-  return reader.PromptLine(prompt);
-}
-
-host::PcKey Console::ReadStdinKey() {
-  for (;;) {
-    const auto byte = dos_.ReadStdinByte();
-    if (!byte && promptSite_ != nullptr) RaiseErrorAt(error::kInputPastEndOfFile, promptSite_);
-    if (!byte) RaiseError(error::kInputPastEndOfFile);
-    const bool afterCr = stdinAfterCr_;
-    stdinAfterCr_ = *byte == kCarriageReturn;
-    if (*byte != kLineFeed) return host::PcKey{*byte, 0};
-    if (!afterCr) return host::PcKey{kCarriageReturn, 0};
-  }
-}
-
-bool Console::ToggleFunctionKeyLine() {
-  functionKeyLine_ = !functionKeyLine_;
-  return functionKeyLine_;
-}
 
 PromptReader::PromptReader(PromptConsole& console, StoreValue store)
     : console_(console), store_(store ? std::move(store) : StoreValue(CopyValue)) {}

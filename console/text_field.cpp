@@ -1,5 +1,7 @@
 #include "console/text_field.h"
 
+#include <cstddef>
+
 namespace renfold::console {
 namespace {
 

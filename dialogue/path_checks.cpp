@@ -1,5 +1,7 @@
 #include "dialogue/path_checks.h"
 
+#include <cstddef>
+
 #include "console/host/ascii.h"
 #include "dialogue/dialogue_markers.h"
 

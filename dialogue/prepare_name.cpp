@@ -1,5 +1,7 @@
 #include "dialogue/prepare_name.h"
 
+#include <utility>
+
 #include "console/host/ascii.h"
 
 namespace renfold::dialogue {

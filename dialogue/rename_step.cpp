@@ -1,5 +1,10 @@
 // The rename: both names prepared, the system asked once, the result line; every failure goes
 // through the trap to the recovery, which asks for the old path again.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
 #include "console/error_texts.h"
 #include "console/host/dos.h"
 #include "dialogue/dialogue.h"

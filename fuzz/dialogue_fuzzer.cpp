@@ -17,7 +17,7 @@ namespace {
 
 namespace host = renfold::host;
 namespace scan = host::scan;
-namespace fakes = renfold::fakes;
+namespace test = renfold::test;
 namespace text = renfold::dialogue::text;
 using renfold::dialogue::PrepareName;
 using renfold::fuzz::Escaped;
@@ -34,41 +34,41 @@ constexpr std::size_t kOutputPerInputByte = 1024;
 // The key events of the input: a byte is the key giving that character (control characters
 // are their keys, 3 the Ctrl-C); a zero byte introduces a key without a character, a key event
 // the keyboard watch acts on, or a moment without typing.
-void ScriptKeys(renfold::fuzz::FuzzInput& input, fakes::FakeKeyboard& keyboard) {
+void ScriptKeys(renfold::fuzz::FuzzInput& input, test::FakeKeyboard& keyboard) {
   while (!input.Empty()) {
     const std::uint8_t byte = input.Byte();
     if (byte != 0) {
-      keyboard.Key(byte == 13 ? fakes::Press(13, scan::kEnter) : fakes::Press(byte));
+      keyboard.Key(byte == 13 ? test::Press(13, scan::kEnter) : test::Press(byte));
       continue;
     }
     const std::uint8_t which = input.Byte();
     switch (which) {
       case 0xF0:
-        keyboard.Key(fakes::CtrlKey(scan::kScrollLockOrBreak));
+        keyboard.Key(test::CtrlKey(scan::kScrollLockOrBreak));
         break;
       case 0xF1:
-        keyboard.Key(fakes::CtrlKey(scan::kNumLock));
+        keyboard.Key(test::CtrlKey(scan::kNumLock));
         break;
       case 0xF2:
-        keyboard.Key(fakes::CtrlKey(scan::kPrtScOrPadStar));
+        keyboard.Key(test::CtrlKey(scan::kPrtScOrPadStar));
         break;
       case 0xF3:
-        keyboard.Key(fakes::CtrlKey(scan::kScrollLockOrBreak, true));
+        keyboard.Key(test::CtrlKey(scan::kScrollLockOrBreak, true));
         break;
       case 0xF4:
-        keyboard.Key(fakes::Modifier(scan::kLeftShift));
+        keyboard.Key(test::Modifier(scan::kLeftShift));
         break;
       case 0xF5:
-        keyboard.Key(fakes::Modifier(scan::kLeftShift, true));
+        keyboard.Key(test::Modifier(scan::kLeftShift, true));
         break;
       case 0xF6:
-        keyboard.Key(fakes::CtrlKey(scan::kNumLock, false, true));
+        keyboard.Key(test::CtrlKey(scan::kNumLock, false, true));
         break;
       case 0xFF:
         keyboard.Idle();
         break;
       default:
-        keyboard.Key(fakes::Extended(which));
+        keyboard.Key(test::Extended(which));
         break;
     }
   }
@@ -90,7 +90,7 @@ std::size_t Count(std::string_view haystack, std::string_view needle) {
 
 // "OLD renamed NEW" names the paths that prepare to the names the rename service was given (a
 // path may itself hold " renamed ": any split will do).
-bool NamesTheRename(std::string_view line, const fakes::FakeDos::RenameCall& call) {
+bool NamesTheRename(std::string_view line, const test::FakeDos::RenameCall& call) {
   for (auto at = line.find(text::kRenamed); at != std::string_view::npos;
        at = line.find(text::kRenamed, at + 1)) {
     const auto oldPart = PrepareName(line.substr(0, at));
@@ -102,8 +102,10 @@ bool NamesTheRename(std::string_view line, const fakes::FakeDos::RenameCall& cal
 
 // The output ends with the success line. Its three parts are printed by the fit rule, so on a
 // narrow screen a line end may come before the second or the third: the last one, two or three
-// lines, joined, are the line.
-bool EndsWithSuccessLine(std::string_view output, const fakes::FakeDos::RenameCall& call) {
+// lines, joined, are the line. A prepared name holds no control character after its drive
+// letter, but the letter itself may be one; a line feed there (from the command line) goes to
+// the stream as a line end too, so the line may also begin with it.
+bool EndsWithSuccessLine(std::string_view output, const test::FakeDos::RenameCall& call) {
   if (output.size() < 2 || output.substr(output.size() - 2) != "\r\n") return false;
   output.remove_suffix(2);
   std::string joined;
@@ -113,6 +115,7 @@ bool EndsWithSuccessLine(std::string_view output, const fakes::FakeDos::RenameCa
     joined.insert(0, last);
     if (NamesTheRename(joined, call)) return true;
     if (start == std::string_view::npos) return false;
+    if (NamesTheRename("\n" + joined, call)) return true;
     output = output.substr(0, start);
   }
   return false;
@@ -138,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Screens the console keeps and one it does not; the shell's cursor anywhere on them.
   constexpr host::ScreenSize kScreens[] = {{80, 25}, {40, 25}, {80, 50}, {132, 43}};
   const host::ScreenSize screen = kScreens[flags >> 6];
-  renfold::testing::ProgramRun run(screen, {1 + (tailByte >> 6) * (screen.rows / 3), 1});
+  renfold::test::ProgramRun run(screen, {1 + (tailByte >> 6) * (screen.rows / 3), 1});
   run.dos.stdinIsConsole = !stdinRedirected;
   run.dos.stdoutIsConsole = !stdoutRedirected;
   run.dos.commandTail = tail;

@@ -20,7 +20,7 @@ namespace {
 
 namespace host = renfold::host;
 namespace scan = host::scan;
-namespace fakes = renfold::fakes;
+namespace test = renfold::test;
 using renfold::fuzz::Act;
 using renfold::fuzz::ControlAction;
 using renfold::fuzz::Escaped;
@@ -43,7 +43,7 @@ std::vector<Step> KeyboardSteps(renfold::fuzz::FuzzInput& input) {
     if (byte == 3) continue;  // Ctrl-C ends the program; the break has tests of its own
     if (byte != 0) {
       const Act act = byte < 32 ? ControlAction(byte) : Act::Character;
-      steps.push_back({fakes::Press(byte), act, static_cast<char>(byte), true});
+      steps.push_back({test::Press(byte), act, static_cast<char>(byte), true});
       continue;
     }
     const std::uint8_t which = input.Byte();
@@ -54,7 +54,7 @@ std::vector<Step> KeyboardSteps(renfold::fuzz::FuzzInput& input) {
       continue;
     }
     const ExtendedKey& key = keys[which % (count + 1)];
-    auto event = fakes::Extended(key.scan);
+    auto event = test::Extended(key.scan);
     if (which >= 0x80) event.key.character = 0xE0;  // the enhanced keyboard's own keys
     steps.push_back({event, key.act, 0});
   }
@@ -93,10 +93,11 @@ class LineEditorRun {
     if (fromStdin) {
       run_.dos.stdinBytes += '\r';
     } else {
-      run_.keyboard.Key(fakes::Press(13, scan::kEnter));
+      run_.keyboard.Key(test::Press(13, scan::kEnter));
     }
     std::optional<std::string> reply;
-    run_.Do([&] { reply = renfold::console::PromptReader(run_.console).ReadReplyLine(); });
+    run_.Do(
+        [&] { reply = renfold::console::PromptReader(run_.console.Prompting()).ReadReplyLine(); });
     return reply;
   }
 
@@ -132,7 +133,7 @@ class LineEditorRun {
     return {startRow_ - scrolled + cell / width_, cell % width_ + 1};
   }
 
-  renfold::testing::ProgramRun run_;
+  renfold::test::ProgramRun run_;
   std::string detail_;
   LineModel model_;
   bool ended_ = false;

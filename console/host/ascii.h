@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace renfold::host {
+
+// The two line-end bytes.
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
 
 // Upper-casing as the program does it everywhere: the letters a-z only; every other byte (code
 // page 437's accented letters included) stays as it is.

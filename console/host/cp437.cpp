@@ -1,6 +1,7 @@
 #include "console/host/cp437.h"
 
 #include <array>
+#include <cstddef>
 
 #include "console/host/ascii.h"
 #include "console/host/utf8.h"

@@ -9,7 +9,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 constexpr int kPromptRow = kOldPathPromptRow;
@@ -72,5 +72,27 @@ INSTANTIATE_TEST_SUITE_P(Programs, BreakTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
                          ProgramAndCaseName());
 
+class EarlyBreakTest : public TerminalRunTest, public testing::TestWithParam<std::string_view> {};
+
+// The break key while the start still waits for a terminal that does not answer, before the
+// console watches the keys: kept, and acted on at the first break poll.
+TEST_P(EarlyBreakTest, TheBreakKeyDuringTheStartsWaitIsKept) {
+  terminal_.AnswerNoQueries();
+  StartProgram(GetParam());
+  ASSERT_TRUE(
+      terminal_.WaitFor([&] { return terminal_.Received().find("\x1b[6n") != std::string::npos; },
+                        "the start's questions"));
+  terminal_.Signal(SIGINT);
+  ASSERT_TRUE(terminal_.WaitForText("*Break*"));
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  EXPECT_FALSE(terminal_.ScreenContains(kOldPathPrompt)) << terminal_.Dump();
+  ASSERT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+  EXPECT_TRUE(TerminalGivenBack(terminal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EarlyBreakTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

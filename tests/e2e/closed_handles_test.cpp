@@ -22,7 +22,7 @@
 #include "spawn.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // A program run in a session of its own, without a controlling terminal.
@@ -164,4 +164,4 @@ INSTANTIATE_TEST_SUITE_P(
     ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

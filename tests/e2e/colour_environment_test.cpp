@@ -12,7 +12,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct EnvironmentCase {
@@ -100,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, LinuxConsoleTermTest, testing::ValuesIn(kProg
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -1,6 +1,6 @@
 #include "dialogue_rows.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 std::vector<ExpectedRow> BannerRows() {
   return {Row("RENFOLD Directory Renaming Utility - Version 1.1", kLightBlue),
@@ -20,4 +20,4 @@ std::vector<ExpectedRow> Join(std::initializer_list<std::vector<ExpectedRow>> pa
   return rows;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

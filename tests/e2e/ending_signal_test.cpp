@@ -15,7 +15,7 @@
 #include "program_support.h"
 #include "pty_terminal.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct SignalCase {
@@ -97,8 +97,23 @@ TEST_P(TerminalGoneTest, HangUpDuringTheEndKeyWaitEndsTheProgram) {
   EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(SIGHUP));
 }
 
+// Started under nohup (SIGHUP ignored), a hang-up sent by another process does not end the
+// program; the terminal's own hang-up still does.
+TEST_P(TerminalGoneTest, UnderNohupASentHangUpIsIgnored) {
+  Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
+  launch.ignoredSignals = {SIGHUP};
+  terminal_.Start(launch);
+  ASSERT_TRUE(WaitForPrompt(terminal_, kOldPathPrompt));
+  terminal_.Signal(SIGHUP);
+  Answer(terminal_, "c:\\games\\cards");
+  ASSERT_TRUE(WaitForPrompt(terminal_, kConfirmOld));
+  terminal_.HangUp();
+  ASSERT_TRUE(terminal_.WaitForExit());
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(SIGHUP));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalGoneTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -10,7 +10,7 @@
 #include "pty_terminal.h"
 #include "redirected_run.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // The standard input that ends at each prompt of the dialogue.
@@ -60,4 +60,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, FatalLocationTest, testing::ValuesIn(kProgram
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

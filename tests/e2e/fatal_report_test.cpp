@@ -12,7 +12,7 @@
 #include "redirected_run.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // Error 11 has no text of its own. The address: four upper-case hex digits on each side.
@@ -104,4 +104,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, RedirectedFatalReportTest, testing::ValuesIn(
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

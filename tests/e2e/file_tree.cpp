@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,4 +51,4 @@ void WriteFile(const fs::path& file, std::string_view content) {
   std::ofstream(file, std::ios::binary) << content;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // Every entry under root, recursively, as "folder a/b", "file a/b: <content>" or "other a/b",
 // sorted: two trees compare equal when nothing was added, removed, renamed or rewritten.
@@ -17,4 +17,4 @@ std::vector<std::string> WithEntryRenamed(std::vector<std::string> tree, std::st
 
 void WriteFile(const std::filesystem::path& file, std::string_view content);
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -7,7 +7,7 @@
 #include "redirected_run.h"
 #include "utf8.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 Launch Shell(const std::string& script) {
@@ -131,4 +131,4 @@ TEST(RedirectedRun, CanLeaveStandardInputOnTheTerminal) {
 }
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

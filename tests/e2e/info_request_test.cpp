@@ -15,7 +15,7 @@
 #include "strace_launch.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 const std::string kBannerStart = "RENFOLD Directory Renaming Utility - Version ";
@@ -40,8 +40,9 @@ const RequestCase kRequests[] = {
     {"Version", "--version", &VersionText},
 };
 
-// Printable ASCII lines of at most 80 columns, each ended by a line feed: no escape sequence,
-// no carriage return, nothing a terminal would act on.
+// Printable ASCII lines of at most 79 columns (they fit an 80-column terminal without touching
+// its last column), each ended by a line feed: no escape sequence, no carriage return, nothing a
+// terminal would act on.
 testing::AssertionResult PlainText(const std::string& text) {
   if (text.empty() || text.back() != '\n') {
     return testing::AssertionFailure() << "does not end with a line feed: " << text;
@@ -56,7 +57,7 @@ testing::AssertionResult PlainText(const std::string& text) {
       return testing::AssertionFailure()
              << "holds byte " << static_cast<int>(static_cast<unsigned char>(c)) << ": " << text;
     }
-    if (++column > 80) return testing::AssertionFailure() << "a line is over 80 columns: " << text;
+    if (++column > 79) return testing::AssertionFailure() << "a line is over 79 columns: " << text;
   }
   return testing::AssertionSuccess();
 }
@@ -66,13 +67,27 @@ testing::AssertionResult IsUsage(const std::string& text, std::string_view progr
   if (text.rfind(first, 0) != 0) return testing::AssertionFailure() << "first line: " << text;
   std::vector<std::string> needed = {"       " + std::string(program) + " --help | --version\n",
                                      "C:  the directory the program was started in",
-                                     "Z:  the root of the file system", "Ctrl-C quits",
-                                     "The manual: man renfold\n"};
-  if (program == "renfold-shared") needed.emplace_back("librenfold-console.so");
+                                     "Z:  the root of the file system",
+                                     "The new name is made a DOS\nname",
+                                     "Ctrl-C                  quits\n",
+                                     "read from it, one per line.",
+                                     "Exit status: 0 whenever the dialogue ends",
+                                     "The manual: man " + std::string(program) + "\n"};
+  const bool shared = program == "renfold-shared";
+  if (shared) needed.emplace_back("loaded from the private library librenfold-console.so.1.\n");
   for (const std::string& part : needed) {
     if (text.find(part) == std::string::npos) {
       return testing::AssertionFailure() << "lacks \"" << part << "\": " << text;
     }
+  }
+  // The new name is not refused for not being a DOS name, and only the shared build has a library.
+  for (const char* wrong : {"must be", "one a line"}) {
+    if (text.find(wrong) != std::string::npos) {
+      return testing::AssertionFailure() << "holds \"" << wrong << "\": " << text;
+    }
+  }
+  if (!shared && text.find("library") != std::string::npos) {
+    return testing::AssertionFailure() << "names a library: " << text;
   }
   return testing::AssertionSuccess();
 }
@@ -216,4 +231,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, OtherTailTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

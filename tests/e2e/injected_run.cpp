@@ -3,7 +3,7 @@
 #include "dialogue_rows.h"
 #include "file_tree.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 InjectedRunTest::InjectedRunTest() {
   MakeFolders(tree_.Path(), {"games/cards/saved"});
@@ -54,4 +54,4 @@ testing::AssertionResult AnswerAttempt(PtyTerminal& terminal, const std::string&
   return testing::AssertionSuccess();
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

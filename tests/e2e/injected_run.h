@@ -12,7 +12,7 @@
 #include "screen_expectation.h"
 #include "strace_launch.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // Under strace every call the sets name stops the program twice: waits are longer.
 inline constexpr std::chrono::milliseconds kTracedWait{15000};
@@ -49,4 +49,4 @@ std::string Shown(std::string_view path);
 testing::AssertionResult AnswerAttempt(PtyTerminal& terminal, const std::string& oldPath,
                                        const std::string& newPath);
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -22,7 +22,7 @@
 #include "transcript_patterns.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 const std::string kOldPath = "c:\\games\\cards";
@@ -307,4 +307,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, ConsoleIoFaultTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

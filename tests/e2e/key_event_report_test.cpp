@@ -15,7 +15,7 @@
 #include "pty_terminal.h"
 #include "tests/support/reported_typing.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // Cursor position, keyboard flags, cursor colour, device attributes.
@@ -34,14 +34,14 @@ std::size_t CountOf(std::string_view text, std::string_view what) {
 }
 
 void AnswerReported(PtyTerminal& terminal, std::string_view reply) {
-  terminal.SendBytes(tests::ReportedTyping(std::string(reply) + "\r"));
+  terminal.SendBytes(test::ReportedTyping(std::string(reply) + "\r"));
 }
 
 // Presses a key (reported) until the program has ended: keys before the key wait are discarded.
 testing::AssertionResult PressReportedKeyUntilExit(PtyTerminal& terminal) {
   constexpr int kTries = 20;
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    terminal.SendBytes(tests::ReportedTyping("x"));
+    terminal.SendBytes(test::ReportedTyping("x"));
     if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
   }
   return testing::AssertionFailure() << "the program did not end\n" << terminal.Dump();
@@ -110,7 +110,7 @@ class KeyEventReportTest : public testing::TestWithParam<std::tuple<std::string_
   }
 
   void BreakByReportedCtrlC() {
-    terminal_.SendBytes(tests::ReportedTyping("C:\\GAMES"));
+    terminal_.SendBytes(test::ReportedTyping("C:\\GAMES"));
     ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "C:\\GAMES"));
     terminal_.SendBytes(kCtrlC);
     ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
@@ -225,4 +225,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalStartTest, testing::ValuesIn(kProgram
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

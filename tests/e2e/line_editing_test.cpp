@@ -7,7 +7,7 @@
 #include "program_support.h"
 #include "pty_terminal.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 constexpr int kPromptRow = kOldPathPromptRow;
@@ -120,4 +120,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, LineEditingTest, testing::ValuesIn(kPrograms)
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct PaletteEntry {
@@ -50,4 +50,4 @@ std::string ModeName(ColourMode mode) {
   return mode == ColourMode::Ansi16 ? "ansi16" : "truecolour";
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -6,7 +6,7 @@
 
 #include "pty_terminal.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // How the program is expected to show PC colours: 16-colour SGR, or 24-bit colour when
 // COLORTERM says the terminal has it.
@@ -26,4 +26,4 @@ inline void PrintTo(ColourMode mode, std::ostream* out) {
   *out << ModeName(mode);
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -10,7 +10,7 @@
 #error "RENFOLD_BIN_DIR must name the folder of the built programs"
 #endif
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 std::string Numbered(const char* prefix, int number) {
@@ -137,4 +137,4 @@ testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t 
          << terminal.Dump();
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -11,7 +11,7 @@
 #include "pty_terminal.h"
 #include "tests/support/temp_dir.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // The two programs every end-to-end test runs: the console linked in, and loaded at start.
 inline constexpr std::string_view kPrograms[] = {"renfold", "renfold-shared"};
@@ -27,8 +27,6 @@ struct ProgramAndCaseName {
     return ProgramLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
   }
 };
-
-using tests::TempDir;
 
 // Makes each relative folder path (and its parents) under root.
 void MakeFolders(const std::filesystem::path& root, const std::vector<std::string>& folders);
@@ -78,4 +76,4 @@ testing::AssertionResult TerminalGivenBack(PtyTerminal& terminal);
 // program, so the key is sent again until the program has ended.
 testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key = 'x');
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -20,7 +20,7 @@
 #include "spawn.h"
 #include "utf8.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) {
@@ -199,7 +199,7 @@ void PtyTerminal::FeedAnswering(std::string_view bytes) {
   Feed(bytes);
   const std::string answers = std::move(*answers_);
   answers_.reset();
-  SendBytes(answers);
+  if (answersQueries_) SendBytes(answers);
 }
 
 void PtyTerminal::Type(std::string_view utf8Text) {
@@ -465,4 +465,4 @@ termios PtyTerminal::Modes() const {
   return modes;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -18,7 +18,7 @@
 
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds kDefaultWait{5000};
@@ -75,6 +75,16 @@ struct Launch {
   std::vector<int> blockedSignals = {};
   // Standard descriptors (0, 1, 2) closed when the program starts, after the redirections.
   std::vector<int> closedFds = {};
+  // Ignored when the program starts, as nohup leaves SIGHUP.
+  std::vector<int> ignoredSignals = {};
+  // Started as a job (StartAsJob): in the background, its process group not the terminal's
+  // foreground group.
+  bool background = false;
+  // A background job stopped for the terminal (SIGTTOU, SIGTTIN) is brought to the foreground
+  // and continued, as a shell's fg does.
+  bool foregroundWhenStopped = false;
+  // The limit on open descriptors (RLIMIT_NOFILE) the program starts with; 0: as inherited.
+  int openFileLimit = 0;
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.
@@ -97,6 +107,9 @@ class PtyTerminal {
   // CSI ? flags u, as a terminal that reports key events in full does (libvterm knows no such
   // query), ahead of whatever libvterm answers to the rest of the same output.
   void AnswerKeyboardFlagsQuery(int flags) { keyboardFlagsAnswer_ = flags; }
+  // Before the start: the terminal answers none of the program's queries, as a terminal that is
+  // slow to answer, or never does.
+  void AnswerNoQueries() { answersQueries_ = false; }
   // Before the start: bytes typed while the terminal is still in line mode, before the program
   // runs; the start waits until the terminal driver holds them as a complete line.
   void TypeBeforeStart(std::string_view bytes) { typedBeforeStart_ = bytes; }
@@ -195,6 +208,7 @@ class PtyTerminal {
   termios initialModes_{};
   std::string utf8Tail_;
   std::optional<int> keyboardFlagsAnswer_;
+  bool answersQueries_ = true;
   std::optional<std::string> answers_;  // collecting the answers to one read of the output
   std::string typedBeforeStart_;
   std::string received_;
@@ -205,4 +219,4 @@ class PtyTerminal {
   std::optional<ExitStatus> exit_;
 };
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

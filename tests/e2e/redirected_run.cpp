@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 UniqueFd MemoryFile(const char* name) {
   UniqueFd fd(memfd_create(name, MFD_CLOEXEC));
@@ -52,7 +52,13 @@ RedirectedRun::RedirectedRun(Options options) : terminal_(options.rows, options.
     output_ = MemoryFile("renfold-stdout");
     options.launch.stdoutFd = output_.Get();
   }
-  terminal_.Start(options.launch);
+  if (!options.answersQueries) terminal_.AnswerNoQueries();
+  if (options.keyboardFlagsAnswer) terminal_.AnswerKeyboardFlagsQuery(*options.keyboardFlagsAnswer);
+  if (options.asJob) {
+    terminal_.StartAsJob(options.launch);
+  } else {
+    terminal_.Start(options.launch);
+  }
 }
 
 std::string RedirectedRun::Output() const {
@@ -70,4 +76,4 @@ testing::AssertionResult RedirectedRun::WaitForOutputEnding(std::string_view tai
       what);
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

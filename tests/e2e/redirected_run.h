@@ -7,7 +7,7 @@
 #include "pty_terminal.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // A file in memory (no path), closed on exec.
 UniqueFd MemoryFile(const char* name);
@@ -27,6 +27,10 @@ class RedirectedRun {
     bool captureOutput = true;         // standard output to a file; false: the terminal
     int rows = 25;
     int columns = 80;
+    bool asJob = false;          // started as a job (PtyTerminal::StartAsJob)
+    bool answersQueries = true;  // the terminal answers the program's queries
+    std::optional<int> keyboardFlagsAnswer =
+        std::nullopt;  // it answers the keyboard-flags query so
   };
 
   explicit RedirectedRun(Options options);
@@ -43,4 +47,4 @@ class RedirectedRun {
   PtyTerminal terminal_;
 };
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

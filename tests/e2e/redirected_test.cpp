@@ -9,7 +9,7 @@
 #include "redirected_run.h"
 #include "transcript_patterns.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 using transcript::Reply;
@@ -118,4 +118,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, RedirectedOutputTest, testing::ValuesIn(kProg
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -8,7 +8,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct RefusalCase {
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, RefusalTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -16,7 +16,7 @@
 #include "screen_expectation.h"
 #include "strace_launch.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 enum class Entry { Folder, File };
@@ -164,4 +164,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, RenameFaultTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

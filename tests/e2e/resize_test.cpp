@@ -10,7 +10,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 constexpr int kPromptRow = kOldPathPromptRow;
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, ResizeTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

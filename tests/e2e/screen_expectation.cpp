@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // Checks the cells of one span, starting at column; reports the first cell that differs.
@@ -81,4 +81,4 @@ testing::AssertionResult RowsAre(const PtyTerminal& terminal, int firstRow,
   return testing::AssertionSuccess();
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -9,7 +9,7 @@
 #include "pc_palette.h"
 #include "pty_terminal.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // A run of cells in one colour: its exact text, or (text unset) whatever the row holds there.
 struct Span {
@@ -34,4 +34,4 @@ testing::AssertionResult RowsAre(const PtyTerminal& terminal, int firstRow,
                                  const std::vector<ExpectedRow>& rows, ColourMode mode,
                                  bool restBlank = false);
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

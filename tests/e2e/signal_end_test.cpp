@@ -18,7 +18,7 @@
 #include "screen_expectation.h"
 #include "strace_launch.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct EndingSignal {
@@ -153,4 +153,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, SignalEndTest,
                          });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -1,7 +1,10 @@
 #include "spawn.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -10,7 +13,7 @@
 #include <csignal>
 #include <system_error>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 // NUL-terminated pointer arrays for execve, made before the fork (the child may not allocate).
@@ -50,6 +53,14 @@ struct ExecPlan {
   if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) _exit(126);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
+  }
+  for (const int signalNumber : launch.ignoredSignals) signal(signalNumber, SIG_IGN);
+  if (launch.openFileLimit > 0) {
+    // Only the standard descriptors go with the program: the limit counts from them.
+    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) _exit(126);
+    const auto limit = static_cast<rlim_t>(launch.openFileLimit);
+    const rlimit files{limit, limit};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
   }
   sigset_t blocked;
   sigemptyset(&blocked);
@@ -103,7 +114,8 @@ void WriteInt(int fd, int value) {
   }
   close(go[0]);
   setpgid(job, job);
-  tcsetpgrp(STDIN_FILENO, job);  // the leader is still in the foreground: no SIGTTOU
+  // The leader is still in the foreground: no SIGTTOU. A background job leaves it there.
+  if (!plan.launch.background) tcsetpgrp(STDIN_FILENO, job);
   close(go[1]);
   WriteInt(statusFd, job);
   for (;;) {
@@ -114,6 +126,12 @@ void WriteInt(int fd, int value) {
     }
     WriteInt(statusFd, status);
     if (WIFEXITED(status) || WIFSIGNALED(status)) EndLike(status);
+    const bool stoppedForTheTerminal =
+        WIFSTOPPED(status) && (WSTOPSIG(status) == SIGTTOU || WSTOPSIG(status) == SIGTTIN);
+    if (stoppedForTheTerminal && plan.launch.foregroundWhenStopped) {
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+    }
   }
 }
 
@@ -180,4 +198,4 @@ SpawnedJob SpawnJobOnTerminal(const Launch& launch, int master, int slave) {
   return job;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -5,7 +5,7 @@
 #include "pty_terminal.h"
 #include "unique_fd.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // Forks and runs launch.program with the pseudo-terminal slave as its controlling terminal and
 // standard handles (less those the launch redirects). Returns the child's pid; throws
@@ -33,4 +33,4 @@ struct SpawnedJob {
 // ends, ends the same way (same exit code or same signal).
 SpawnedJob SpawnJobOnTerminal(const Launch& launch, int master, int slave);
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

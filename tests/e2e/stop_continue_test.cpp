@@ -14,7 +14,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 constexpr int kPromptRow = kOldPathPromptRow;
@@ -271,4 +271,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, StopRefusedTest, testing::ValuesIn(kPrograms)
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

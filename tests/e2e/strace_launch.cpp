@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 constexpr const char* kStrace = "/usr/bin/strace";
@@ -105,4 +105,4 @@ testing::AssertionResult SignalledAfter(const std::filesystem::path& traceFile,
   return failure;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

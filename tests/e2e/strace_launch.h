@@ -6,7 +6,7 @@
 
 #include "pty_terminal.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // One tampering with system calls, as strace's --inject takes it: the calls (a set of names),
 // what they do instead (error=EIO, retval=0, signal=SIGUSR1) and which of their invocations,
@@ -50,4 +50,4 @@ testing::AssertionResult InjectedInto(const std::filesystem::path& traceFile,
 testing::AssertionResult SignalledAfter(const std::filesystem::path& traceFile,
                                         const std::string& call, const std::string& signal);
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

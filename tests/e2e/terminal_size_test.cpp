@@ -9,7 +9,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 struct SizeCase {
@@ -38,7 +38,7 @@ TEST_P(TerminalSizeTest, ClearsTheTerminalAndDrawsFromTheTopLeft) {
     terminal_.Feed("\x1b[" + std::to_string(row) + ";1H" + std::string(terminal_.Columns(), '#'));
   }
   StartProgram(std::get<0>(GetParam()), {"c:\\games\\cards"});
-  const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
+  const std::string_view prompt = kConfirmOld;
   ASSERT_TRUE(WaitForPromptAt(terminal_, 5, prompt));
 
   const std::vector<ExpectedRow> rows = Join(
@@ -57,4 +57,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalSizeTest,
                          ProgramAndCaseName());
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -11,7 +11,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 enum class EndKind { Rename, Break, Terminate };
@@ -59,11 +59,11 @@ class TerminalStateTest : public TerminalRunTest,
   void RunToTheEnd() {
     switch (End()) {
       case EndKind::Rename:
-        ASSERT_TRUE(WaitForPrompt(terminal_, "Is this correct (Y/N or Ctrl-C to quit)? "));
+        ASSERT_TRUE(WaitForPrompt(terminal_, kConfirmOld));
         Answer(terminal_, "y");
-        ASSERT_TRUE(WaitForPrompt(terminal_, "Directory (or Ctrl-C to quit)? "));
+        ASSERT_TRUE(WaitForPrompt(terminal_, kNewPathPrompt));
         Answer(terminal_, "c:\\games\\solitaire");
-        ASSERT_TRUE(WaitForPrompt(terminal_, "Is this correct (Y/N)? "));
+        ASSERT_TRUE(WaitForPrompt(terminal_, kConfirmFinal));
         Answer(terminal_, "y");
         ASSERT_TRUE(terminal_.WaitForExit());
         EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
@@ -111,7 +111,7 @@ class BottomRowStartTest : public TerminalRunTest,
 TEST_P(BottomRowStartTest, PrintsAboveTheBottomRowAndScrollsOnlyTheRowsAboveIt) {
   FillScreenAboveTheBottomRow(terminal_);
   StartProgram(GetParam(), {"c:\\games\\cards"});
-  const std::string_view prompt = "Is this correct (Y/N or Ctrl-C to quit)? ";
+  const std::string_view prompt = kConfirmOld;
   ASSERT_TRUE(WaitForPromptAt(terminal_, 24, prompt));
 
   // One scroll before the banner and one for each of the four line ends that follow.
@@ -135,4 +135,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, BottomRowStartTest, testing::ValuesIn(kProgra
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 std::string Visible(std::string_view bytes) {
@@ -86,4 +86,4 @@ std::string WholeRun() {
 }
 
 }  // namespace transcript
-}  // namespace renfold::e2e
+}  // namespace renfold::test

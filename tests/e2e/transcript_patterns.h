@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // A regular expression that matches the text literally.
 std::string Literally(std::string_view text);
@@ -31,4 +31,4 @@ std::string InputPastEnd();
 std::string WholeRun();
 }  // namespace transcript
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -9,7 +9,7 @@
 #include "pty_terminal.h"
 #include "screen_expectation.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 std::vector<ExpectedRow> Banner() {
@@ -110,4 +110,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, TypicalRunTest,
                          Name);
 
 }  // namespace
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -1,6 +1,6 @@
 #include "utf8.h"
 
-namespace renfold::e2e {
+namespace renfold::test {
 namespace {
 
 bool IsContinuation(unsigned char byte) {
@@ -66,4 +66,4 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace renfold::e2e {
+namespace renfold::test {
 
 // Length of the longest prefix of bytes that does not end inside a UTF-8 sequence: the rest
 // is an incomplete tail to be held back until more bytes arrive.
@@ -16,4 +16,4 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint);
 // Splits UTF-8 text into code points (an invalid byte stands for itself).
 std::u32string DecodeUtf8(std::string_view text);
 
-}  // namespace renfold::e2e
+}  // namespace renfold::test

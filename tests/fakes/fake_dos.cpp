@@ -2,7 +2,7 @@
 
 #include <new>
 
-namespace renfold::fakes {
+namespace renfold::test {
 
 bool FakeDos::IsConsole(int handle) {
   return handle == host::kStdin ? stdinIsConsole : stdoutIsConsole;
@@ -37,4 +37,4 @@ void FakeDos::Terminate(std::optional<int> status) {
   throw ProgramExit{status};
 }
 
-}  // namespace renfold::fakes
+}  // namespace renfold::test

@@ -7,7 +7,7 @@
 
 #include "console/host/dos.h"
 
-namespace renfold::fakes {
+namespace renfold::test {
 
 // Thrown by Terminate, so that a test sees the end of the program and its status.
 struct ProgramExit {
@@ -56,4 +56,4 @@ class FakeDos final : public host::Dos {
   std::size_t stdinPos_ = 0;
 };
 
-}  // namespace renfold::fakes
+}  // namespace renfold::test

@@ -1,6 +1,6 @@
 #include "tests/fakes/fake_keyboard.h"
 
-namespace renfold::fakes {
+namespace renfold::test {
 
 host::KeyEvent Press(std::uint8_t character, std::uint8_t scan) {
   host::KeyEvent event;
@@ -118,4 +118,4 @@ void FakeKeyboard::Discard() {
   } while (!typeAhead_.empty());
 }
 
-}  // namespace renfold::fakes
+}  // namespace renfold::test

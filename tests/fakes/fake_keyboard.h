@@ -8,7 +8,7 @@
 
 #include "console/host/keyboard.h"
 
-namespace renfold::fakes {
+namespace renfold::test {
 
 // Thrown when the program waits for a key after the script has run out.
 struct ScriptExhausted : std::runtime_error {
@@ -54,4 +54,4 @@ class FakeKeyboard final : public host::Keyboard {
   host::KeyWatch* watch_ = nullptr;
 };
 
-}  // namespace renfold::fakes
+}  // namespace renfold::test

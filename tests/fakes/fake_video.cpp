@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace renfold::fakes {
+namespace renfold::test {
 
 FakeVideo::FakeVideo(host::ScreenSize startSize, host::CellPos startCursor)
     : cursor(startCursor), startSize_(startSize), startCursor_(startCursor), cells_(startSize) {}
@@ -54,4 +54,4 @@ const FakeVideo::Cell& FakeVideo::At(int row, int column) const {
   return cells_.At(row, column);
 }
 
-}  // namespace renfold::fakes
+}  // namespace renfold::test

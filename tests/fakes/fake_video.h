@@ -7,7 +7,7 @@
 #include "console/host/terminal/screen_cells.h"
 #include "console/host/video.h"
 
-namespace renfold::fakes {
+namespace renfold::test {
 
 // An in-memory screen: every cell's character and attribute (the terminal screen's own cell
 // copy), the cursor, the beeps. A write or a read outside the screen is a fault of the console
@@ -55,4 +55,4 @@ class FakeVideo final : public host::Video {
   host::terminal::ScreenCells cells_;
 };
 
-}  // namespace renfold::fakes
+}  // namespace renfold::test

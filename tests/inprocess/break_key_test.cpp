@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/inprocess/program_run.h"
+#include "tests/support/dialogue_texts.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 namespace scan = host::scan;
-using fakes::CtrlKey;
-using fakes::Extended;
-using fakes::Modifier;
 
-const std::string kEndWait = "\r\nHit any key to return to system\r\n";
-const char* const kOldPrompt = "Directory (or Ctrl-C to quit):? ";
+const std::string kEndWait = "\r\n" + std::string(kHitAnyKey) + "\r\n";
 
 host::KeyEvent CtrlBreak(bool alt = false) {
   auto event = CtrlKey(scan::kScrollLockOrBreak, alt);
@@ -57,7 +54,7 @@ TEST(BreakKey, CtrlCAtThePromptEndsAfterTheReplyWithTheKeyWait) {
     run.Run();
     ASSERT_TRUE(run.ended) << run.Screen();
     EXPECT_EQ(run.exitStatus, 0);
-    const int row = run.FindRow(std::string(kOldPrompt) + "C:\\GAMES");
+    const int row = run.FindRow(std::string(kOldPathPrompt) + "C:\\GAMES");
     ASSERT_NE(row, 0) << run.Screen();
     // The plain output starts where the cursor was moved: the end of the reply.
     EXPECT_EQ(run.video.cursor, (host::CellPos{row, 33 + 8}));
@@ -78,7 +75,7 @@ TEST(BreakKey, BreakKeyAtThePromptActsWithoutMovingTheCursor) {
       .Type("k");
   run.Run();
   ASSERT_TRUE(run.ended);
-  const int row = run.FindRow(std::string(kOldPrompt) + "C:\\GAMES");
+  const int row = run.FindRow(std::string(kOldPathPrompt) + "C:\\GAMES");
   EXPECT_EQ(run.video.cursor, (host::CellPos{row, 33 + 6}));
   EXPECT_EQ(run.dos.plain, "*Break*" + kEndWait);
 }
@@ -88,7 +85,7 @@ TEST(BreakKey, CtrlCTypedAheadEndsAtTheFirstPrompt) {
   run.keyboard.Type("\x03").Idle().Type("k");
   run.Run();
   ASSERT_TRUE(run.ended);
-  const int row = run.FindRow(kOldPrompt);
+  const int row = run.FindRow(kOldPathPrompt);
   ASSERT_NE(row, 0) << run.Screen();
   EXPECT_EQ(run.video.cursor, (host::CellPos{row, 33}));
   EXPECT_EQ(run.dos.plain, "*Break*" + kEndWait);
@@ -106,7 +103,7 @@ TEST(BreakKey, BreakWhileALineIsPrintedActsAtTheNextStep) {
   run.keyboard.Idle().Type("k");
   run.Run();
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.video.Row(1), "RENFOLD Directory Renaming Utility - Version 1.1");
+  EXPECT_EQ(run.video.Row(1), kTitle);
   EXPECT_EQ(run.video.Row(2), "");
   EXPECT_EQ(run.dos.plain, "*Break*" + kEndWait);
 }
@@ -118,7 +115,7 @@ TEST(BreakKey, RedirectedOutputEndsWithBreakAndNoLineEnd) {
   run.Run();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitStatus, 0);
-  const std::string tail = std::string(kOldPrompt) + "*Break*";
+  const std::string tail = std::string(kOldPathPrompt) + "*Break*";
   ASSERT_GE(run.dos.output.size(), tail.size());
   EXPECT_EQ(run.dos.output.substr(run.dos.output.size() - tail.size()), tail);
 }
@@ -129,14 +126,14 @@ TEST(BreakKey, CtrlAltBreakDoesNothingWithoutANetwork) {
   run.keyboard.Idle().Type("c\r");
   run.Run();
   EXPECT_FALSE(run.ended);
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abc"), 0) << run.Screen();
 }
 
 TEST(Pause, CtrlNumLockHoldsAndALetterResumesWithoutReachingTheReply) {
   ProgramRun run;
   run.keyboard.Type("ab").Key(CtrlKey(scan::kNumLock)).Idle().Type("x").Idle().Type("c\r");
   run.Run();
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abc"), 0) << run.Screen();
   EXPECT_FALSE(run.console.Frame().paused.load());
 }
 
@@ -145,7 +142,7 @@ TEST(Pause, AKeyTypedBeforeThePauseTookHoldStaysAndTheNextKeyResumes) {
   run.keyboard.Type("ab").Key(CtrlKey(scan::kNumLock)).Type("x").Idle().Type("y").Idle();
   run.keyboard.Type("c\r");
   run.Run();
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abxc"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abxc"), 0) << run.Screen();
   EXPECT_FALSE(run.console.Frame().paused.load());
 }
 
@@ -155,7 +152,7 @@ TEST(Pause, CtrlBreakWhilePausedResumes) {
   run.keyboard.Then([&] { run.console.KeyboardWatch(CtrlBreak()); }).Idle().Type("c\r");
   run.Run();
   EXPECT_FALSE(run.ended);
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abc"), 0) << run.Screen();
 }
 
 TEST(EndKeyWait, ModifiersAloneDoNotEndItAndEarlyKeysAreDiscarded) {
@@ -185,4 +182,4 @@ TEST(PrinterSwitch, CtrlPrtScAtAPromptTogglesTheCopy) {
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

@@ -5,7 +5,7 @@
 #include "console/error_texts.h"
 #include "tests/inprocess/program_run.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 class ConsoleOutput : public ::testing::Test {
@@ -77,7 +77,9 @@ TEST_F(ConsoleOutput, ColourAttributes) {
     int fg, bg;
     std::uint8_t attribute;
   };
-  const Case cases[] = {{12, 0, 12}, {28, 1, 156}, {7, 9, 23}, {31, 15, 0xFF}, {0, 8, 0}};
+  // Foregrounds 16 to 31 are 0 to 15 blinking (bit 7); backgrounds 8 to 15 show as 0 to 7.
+  const Case cases[] = {{12, 0, 12}, {28, 1, 156},  {7, 9, 23},   {31, 15, 0xFF},
+                        {0, 8, 0},   {16, 0, 0x80}, {15, 0, 0x0F}};
   int column = 1;
   for (const auto& c : cases) {
     run.console.SetColour(c.fg, c.bg);
@@ -185,7 +187,7 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
   run.console.InitConsole();
   // The printer copy is switched by Ctrl+PrtSc through the break poll.
   run.console.PollKeyboard();  // installs the keyboard watch
-  run.keyboard.Key(fakes::CtrlKey(host::scan::kPrtScOrPadStar));
+  run.keyboard.Key(test::CtrlKey(host::scan::kPrtScOrPadStar));
   run.keyboard.KeyWaiting();
   run.console.PollKeyboard();
   ASSERT_TRUE(run.console.State().printerEcho);
@@ -200,4 +202,4 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

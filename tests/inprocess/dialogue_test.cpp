@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "tests/inprocess/program_run.h"
+#include "tests/support/dialogue_texts.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
-
-constexpr std::uint8_t kLightBlue = 9, kLightGreen = 10, kYellow = 14, kCyan = 3, kLightRed = 12,
-                       kMagenta = 5, kBrightWhite = 15, kLightMagenta = 13;
-
-const char* const kTitle = "RENFOLD Directory Renaming Utility - Version 1.1";
-const char* const kOldPrompt = "Directory (or Ctrl-C to quit):? ";
-const char* const kConfirm = "Is this correct (Y/N or Ctrl-C to quit)? ";
-const char* const kNewPrompt = "Directory (or Ctrl-C to quit)? ";
-const char* const kRecovery = "Path not found.  Please reenter old directory.";
 
 struct Expected {
   std::string text;
-  std::uint8_t attribute;
+  int attribute;
 };
 
 void ExpectRows(const ProgramRun& run, int first, const std::vector<Expected>& rows) {
@@ -52,11 +44,11 @@ TEST(Dialogue, TypicalRunFromTheCommandLine) {
   ExpectRows(run, 3,
              {{"", kYellow},
               {"The directory you have chosen to rename is `C:\\GAMES\\CARDS'", kYellow},
-              {std::string(kConfirm) + "y", kYellow},
+              {std::string(kConfirmOld) + "y", kYellow},
               {"", kCyan},
               {"Enter the complete path of the new directory.", kCyan},
               {"For example: `C:\\GAMES\\SOLITAIRE' (without quotation marks).", kCyan},
-              {std::string(kNewPrompt) + "c:\\games\\solitaire", kCyan},
+              {std::string(kNewPathPrompt) + "c:\\games\\solitaire", kCyan},
               {"C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE", kLightRed},
               {"Is this correct (Y/N)? y", kLightRed},
               {"C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE", kMagenta},
@@ -78,10 +70,10 @@ TEST(Dialogue, OldPathAskedWhenTheCommandLineIsEmpty) {
              {{"", kLightGreen},
               {"Enter the complete path of the directory you wish to rename.", kLightGreen},
               {"For example: `C:\\GAMES\\CARDS' (without quotation marks)", kLightGreen},
-              {std::string(kOldPrompt) + "c:\\games\\cards", kLightGreen},
+              {std::string(kOldPathPrompt) + "c:\\games\\cards", kLightGreen},
               {"", kYellow},
               {"The directory you have chosen to rename is `C:\\GAMES\\CARDS'", kYellow},
-              {kConfirm, kYellow}});
+              {std::string(kConfirmOld), kYellow}});
 }
 
 TEST(Dialogue, CommandLineWithoutDriveSpecificationIsRefusedOnce) {
@@ -94,7 +86,7 @@ TEST(Dialogue, CommandLineWithoutDriveSpecificationIsRefusedOnce) {
               {"", kLightGreen},
               {"Enter the complete path of the directory you wish to rename.", kLightGreen},
               {"For example: `C:\\GAMES\\CARDS' (without quotation marks)", kLightGreen},
-              {kOldPrompt, kLightGreen},
+              {std::string(kOldPathPrompt), kLightGreen},
               {"Invalid drive specification.", kBrightWhite},
               {"", kLightGreen},
               {"Enter the complete path of the directory you wish to rename.", kLightGreen}});
@@ -116,14 +108,14 @@ TEST(Dialogue, LengthFaultInTheNewPathAsksForTheNewPathAgain) {
   run.dos.commandTail = "c:\\games";
   run.keyboard.Type("y\r").Type("c:\\longname.ext\\x\r");
   run.Run();
-  const int row = run.FindRow(std::string(kNewPrompt) + "c:\\longname.ext\\x");
+  const int row = run.FindRow(std::string(kNewPathPrompt) + "c:\\longname.ext\\x");
   ASSERT_NE(row, 0) << run.Screen();
   ExpectRows(run, row + 1,
              {{"One or more directories in path exceed(s) 11 characters.", kLightMagenta},
               {"DOS allows a maximum of 11 characters.", kLightMagenta},
               {"", kYellow},
               {"The directory you have chosen to rename is `C:\\GAMES'", kYellow},
-              {kConfirm, kYellow}});
+              {std::string(kConfirmOld), kYellow}});
 }
 
 TEST(Dialogue, NewPathWithoutDriveSpecificationConfirmsTheOldPathAgain) {
@@ -131,7 +123,7 @@ TEST(Dialogue, NewPathWithoutDriveSpecificationConfirmsTheOldPathAgain) {
   run.dos.commandTail = "c:\\games";
   run.keyboard.Type("y\r").Type("games2\r");
   run.Run();
-  const int row = run.FindRow(std::string(kNewPrompt) + "games2");
+  const int row = run.FindRow(std::string(kNewPathPrompt) + "games2");
   ASSERT_NE(row, 0) << run.Screen();
   ExpectRows(run, row + 1,
              {{"Invalid drive specification.", kBrightWhite},
@@ -194,8 +186,8 @@ TEST(Dialogue, FailedRenamesEachPrintTheRecoveryOnceAndAskForTheOldPath) {
   for (std::size_t at = run.dos.output.find(kRecovery); at != std::string::npos;
        at = run.dos.output.find(kRecovery, at + 1)) {
     ++count;
-    EXPECT_EQ(run.dos.output.substr(at + std::strlen(kRecovery), 4), "\r\n\r\n");
-    EXPECT_EQ(run.dos.output.substr(at + std::strlen(kRecovery) + 4, 15), "Enter the compl");
+    EXPECT_EQ(run.dos.output.substr(at + kRecovery.size(), 4), "\r\n\r\n");
+    EXPECT_EQ(run.dos.output.substr(at + kRecovery.size() + 4, 15), "Enter the compl");
   }
   EXPECT_EQ(count, 2u) << run.dos.output;
   EXPECT_NE(run.dos.output.find("C:\\OLD renamed C:\\NEW\r\n"), std::string::npos);
@@ -278,4 +270,4 @@ TEST(Dialogue, FinalConfirmationBreaksBetweenItemsThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

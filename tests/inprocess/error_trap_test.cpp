@@ -9,7 +9,7 @@
 #include "console/error_texts.h"
 #include "tests/inprocess/program_run.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 using console::TrappedFailure;
@@ -85,6 +85,15 @@ TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_TRUE(local.keyboard.ScriptDone());  // the key was taken
+}
+
+TEST(EndKeyWait, KeysTypedBeforeTheFatalReportAreDiscarded) {
+  ProgramRun run;
+  run.console.InitConsole();
+  run.keyboard.Type("early").Idle().Type("k");
+  run.Do([&] { run.console.RaiseError(console::error::kBadFileName); });
+  ASSERT_TRUE(run.ended);
+  EXPECT_TRUE(run.keyboard.ScriptDone());  // the wait ended on the key typed after the report
 }
 
 TEST_F(ErrorTrap, PostedFaultIsReportedAtTheNextBreakPollEvenWithTheTrapArmed) {
@@ -166,4 +175,4 @@ TEST(ErrorLocation, EachPromptOfTheDialogueHasItsOwn) {
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

@@ -7,13 +7,13 @@
 
 #include "console/host/terminal/key_decoder.h"
 #include "tests/inprocess/program_run.h"
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/reported_typing.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
-const std::string kEndWait = "\r\nHit any key to return to system\r\n";
-const char* const kOldPrompt = "Directory (or Ctrl-C to quit):? ";
+const std::string kEndWait = "\r\n" + std::string(kHitAnyKey) + "\r\n";
 
 // The reports of a few keys, press and release: Ctrl held around another key.
 constexpr std::string_view kCtrlDown = "\x1b[57442;5u";
@@ -32,7 +32,7 @@ std::string WithCtrl(std::string_view key) {
 }
 
 // Adds the events the bytes decode into to the keyboard's script.
-void Report(fakes::FakeKeyboard& keyboard, std::string_view bytes) {
+void Report(test::FakeKeyboard& keyboard, std::string_view bytes) {
   host::terminal::KeyDecoder decoder;
   decoder.SetFullKeyReports(true);
   decoder.Feed(bytes);
@@ -41,43 +41,43 @@ void Report(fakes::FakeKeyboard& keyboard, std::string_view bytes) {
 
 TEST(KeyEventReports, TypedReplyTakesTheAssociatedText) {
   ProgramRun run;
-  Report(run.keyboard, tests::ReportedTyping("C:\\Games\r"));
+  Report(run.keyboard, test::ReportedTyping("C:\\Games\r"));
   run.Run();
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "C:\\Games"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "C:\\Games"), 0) << run.Screen();
 }
 
 TEST(KeyEventReports, PauseHoldsAndTheNextKeyResumesWithoutReachingTheReply) {
   const std::string pauses[] = {std::string(kPause), WithCtrl(kCtrlNumLock)};
   for (const std::string& pause : pauses) {
     ProgramRun run;
-    Report(run.keyboard, tests::ReportedTyping("ab") + pause);
+    Report(run.keyboard, test::ReportedTyping("ab") + pause);
     run.keyboard.Idle().Then([&] { EXPECT_TRUE(run.console.Frame().paused.load()); });
-    Report(run.keyboard, tests::ReportedTyping("x"));
+    Report(run.keyboard, test::ReportedTyping("x"));
     run.keyboard.Idle();
-    Report(run.keyboard, tests::ReportedTyping("c\r"));
+    Report(run.keyboard, test::ReportedTyping("c\r"));
     run.Run();
     EXPECT_FALSE(run.ended);
-    EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+    EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abc"), 0) << run.Screen();
     EXPECT_FALSE(run.console.Frame().paused.load());
   }
 }
 
 TEST(KeyEventReports, ModifierKeysAndLockKeysDoNotResumeAPause) {
   ProgramRun run;
-  Report(run.keyboard, tests::ReportedTyping("ab") + std::string(kPause));
+  Report(run.keyboard, test::ReportedTyping("ab") + std::string(kPause));
   run.keyboard.Idle();
   Report(run.keyboard, std::string(kShiftAlone) + "\x1b[57358;65u\x1b[57358;65:3u");  // Caps Lock
   run.keyboard.Idle().Then([&] { EXPECT_TRUE(run.console.Frame().paused.load()); });
-  Report(run.keyboard, tests::ReportedTyping("x"));
+  Report(run.keyboard, test::ReportedTyping("x"));
   run.keyboard.Idle();
-  Report(run.keyboard, tests::ReportedTyping("c\r"));
+  Report(run.keyboard, test::ReportedTyping("c\r"));
   run.Run();
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abc"), 0) << run.Screen();
 }
 
 TEST(KeyEventReports, CtrlPauseBreaks) {
   ProgramRun run;
-  Report(run.keyboard, tests::ReportedTyping("ab") + WithCtrl(kCtrlPause));
+  Report(run.keyboard, test::ReportedTyping("ab") + WithCtrl(kCtrlPause));
   run.keyboard.Idle();
   Report(run.keyboard, kPressK);
   run.Run();
@@ -89,21 +89,21 @@ TEST(KeyEventReports, CtrlPauseBreaks) {
 
 TEST(KeyEventReports, CtrlPauseWhilePausedResumes) {
   ProgramRun run;
-  Report(run.keyboard, tests::ReportedTyping("ab") + std::string(kPause));
+  Report(run.keyboard, test::ReportedTyping("ab") + std::string(kPause));
   run.keyboard.Idle();
   Report(run.keyboard, WithCtrl(kCtrlPause));
   run.keyboard.Idle().Then([&] { EXPECT_FALSE(run.console.Frame().paused.load()); });
-  Report(run.keyboard, tests::ReportedTyping("c\r"));
+  Report(run.keyboard, test::ReportedTyping("c\r"));
   run.Run();
   EXPECT_FALSE(run.ended);
-  EXPECT_NE(run.FindRow(std::string(kOldPrompt) + "abc"), 0) << run.Screen();
+  EXPECT_NE(run.FindRow(std::string(kOldPathPrompt) + "abc"), 0) << run.Screen();
 }
 
 TEST(KeyEventReports, CtrlPrtScTogglesThePrinterCopy) {
   ProgramRun run;
   Report(run.keyboard, WithCtrl(kCtrlPrtSc));
   run.keyboard.Idle().Then([&] { EXPECT_TRUE(run.console.State().printerEcho); });
-  Report(run.keyboard, tests::ReportedTyping("c:\\x\r") + WithCtrl(kCtrlPrtSc));
+  Report(run.keyboard, test::ReportedTyping("c:\\x\r") + WithCtrl(kCtrlPrtSc));
   run.keyboard.Idle();
   run.Run();
   EXPECT_EQ(run.dos.printer.substr(0, 6), "c:\\x\r\n") << run.dos.printer;
@@ -113,14 +113,14 @@ TEST(KeyEventReports, CtrlPrtScTogglesThePrinterCopy) {
 
 TEST(KeyEventReports, CtrlCIsStillCharacterThreeAndShiftAloneDoesNotEndTheKeyWait) {
   ProgramRun run;
-  Report(run.keyboard, tests::ReportedTyping("C:\\GAMES") + std::string(kCtrlC));
+  Report(run.keyboard, test::ReportedTyping("C:\\GAMES") + std::string(kCtrlC));
   run.keyboard.Idle();
   Report(run.keyboard, kShiftAlone);
   run.keyboard.Idle().Then([&] { EXPECT_FALSE(run.ended); });
   Report(run.keyboard, kPressK);
   run.Run();
   ASSERT_TRUE(run.ended);
-  const int row = run.FindRow(std::string(kOldPrompt) + "C:\\GAMES");
+  const int row = run.FindRow(std::string(kOldPathPrompt) + "C:\\GAMES");
   ASSERT_NE(row, 0) << run.Screen();
   EXPECT_EQ(run.dos.plain, "*Break*" + kEndWait);
   EXPECT_TRUE(run.keyboard.ScriptDone());
@@ -128,21 +128,21 @@ TEST(KeyEventReports, CtrlCIsStillCharacterThreeAndShiftAloneDoesNotEndTheKeyWai
 
 TEST(KeyEventReports, BreakFromOutsideAtAPromptHidesTheCursorForTheKeyWait) {
   ProgramRun run;
-  Report(run.keyboard, tests::ReportedTyping("ab"));
+  Report(run.keyboard, test::ReportedTyping("ab"));
   run.keyboard.Idle()
       .Then([&] {
         EXPECT_TRUE(run.video.cursorVisible);  // the prompt waits
-        auto event = fakes::CtrlKey(host::scan::kScrollLockOrBreak);
+        auto event = test::CtrlKey(host::scan::kScrollLockOrBreak);
         event.extended = true;
         run.console.KeyboardWatch(event);  // as the break key's signal delivers it
       })
       .Idle()
       .Then([&] { EXPECT_FALSE(run.video.cursorVisible); });
-  Report(run.keyboard, tests::ReportedTyping("k"));
+  Report(run.keyboard, test::ReportedTyping("k"));
   run.Run();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.dos.plain, "*Break*" + kEndWait);
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

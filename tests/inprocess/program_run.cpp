@@ -2,15 +2,15 @@
 
 #include "dialogue/dialogue.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 
 void ProgramRun::Run() {
   try {
     console.StartProgram(&dialogue::RunDialogueEntry);
-  } catch (const fakes::ProgramExit& e) {
+  } catch (const test::ProgramExit& e) {
     ended = true;
     exitStatus = e.status;
-  } catch (const fakes::ScriptExhausted&) {
+  } catch (const test::ScriptExhausted&) {
     scriptRanOut = true;
   }
 }
@@ -32,4 +32,4 @@ int ProgramRun::FindRow(std::string_view text) const {
   return 0;
 }
 
-}  // namespace renfold::testing
+}  // namespace renfold::test

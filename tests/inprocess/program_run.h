@@ -8,7 +8,7 @@
 #include "tests/fakes/fake_keyboard.h"
 #include "tests/fakes/fake_video.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 
 // A whole program on fake services: a screen in memory, a scripted keyboard and a fake system.
 struct ProgramRun {
@@ -22,7 +22,7 @@ struct ProgramRun {
   void Do(F&& operation) {
     try {
       operation();
-    } catch (const fakes::ProgramExit& e) {
+    } catch (const test::ProgramExit& e) {
       ended = true;
       exitStatus = e.status;
     }
@@ -33,13 +33,13 @@ struct ProgramRun {
   // none.
   int FindRow(std::string_view text) const;
 
-  fakes::FakeVideo video;
-  fakes::FakeKeyboard keyboard;
-  fakes::FakeDos dos;
+  test::FakeVideo video;
+  test::FakeKeyboard keyboard;
+  test::FakeDos dos;
   console::Console console{video, keyboard, dos};
   bool ended = false;
   bool scriptRanOut = false;
   std::optional<int> exitStatus;
 };
 
-}  // namespace renfold::testing
+}  // namespace renfold::test

@@ -10,15 +10,12 @@
 #include "console/prompt_reader.h"
 #include "tests/inprocess/program_run.h"
 
-namespace renfold::testing {
+namespace renfold::test {
 namespace {
 
 namespace scan = host::scan;
 using console::Console;
 using console::EndReason;
-using fakes::CtrlKey;
-using fakes::Extended;
-using fakes::Press;
 using host::CellPos;
 using host::CursorShape;
 
@@ -64,7 +61,7 @@ class PromptLineTest : public ::testing::Test {
   }
 
   // A moment in which nothing is typed: the read waits, and the cursor is noted.
-  fakes::FakeKeyboard& Wait() {
+  test::FakeKeyboard& Wait() {
     return run.keyboard.Idle().Then([this] {
       seen.push_back({run.video.cursor, run.video.cursorVisible, run.video.cursorShape});
     });
@@ -308,7 +305,7 @@ TEST_F(PromptLineTest, BreakKeyWhileWaitingBreaksWhereTheCursorStands) {
 
 TEST_F(PromptLineTest, OutOfStringSpaceIsReportedAndTheQuestionAskedAgain) {
   int stores = 0;
-  console::PromptReader reader(run.console, [&](std::string_view value) -> std::string {
+  console::PromptReader reader(run.console.Prompting(), [&](std::string_view value) -> std::string {
     if (++stores == 1) throw std::bad_alloc();
     return std::string(value);
   });
@@ -470,4 +467,4 @@ TEST(RedirectedOutput, PromptAndReplyGoToTheStreamAndTheReplyIsTypedOnTheScreen)
 }
 
 }  // namespace
-}  // namespace renfold::testing
+}  // namespace renfold::test

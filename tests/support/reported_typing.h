@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace renfold::tests {
+namespace renfold::test {
 
 // Text typed on the US layout: each character's key pressed with the character as its
 // associated text, then released; Enter for a carriage return.
@@ -33,4 +33,4 @@ inline std::string ReportedTyping(std::string_view text) {
   return out;
 }
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace renfold::tests {
+namespace renfold::test {
 
 // A fresh folder under the system's temporary folder, named after the prefix, removed with
 // everything in it when it goes.
@@ -36,4 +36,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace renfold::tests {
+namespace renfold::test {
 
 // A string of the given byte values.
 inline std::string Bytes(std::initializer_list<int> values) {
@@ -12,4 +12,4 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return out;
 }
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

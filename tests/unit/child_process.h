@@ -21,7 +21,7 @@
 #include "console/host/linux/write_all.h"
 #include "tests/unit/pty_pair.h"
 
-namespace renfold::tests {
+namespace renfold::test {
 
 // What a child process did: whether it ended in time, its wait status, and the text of the
 // check that failed in it (empty when every check held or when the child ended before its body
@@ -117,4 +117,4 @@ inline std::string WrittenSoFar(const PtyPair& pty) {
   return got.substr(0, got.find("#end"));
 }
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

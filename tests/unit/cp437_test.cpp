@@ -10,7 +10,7 @@
 namespace renfold::host {
 namespace {
 
-using tests::Bytes;
+using test::Bytes;
 
 TEST(Cp437Table, EveryByteHasItsOwnCharacterAndComesBack) {
   std::set<char32_t> seen;

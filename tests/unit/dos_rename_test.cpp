@@ -64,7 +64,7 @@ class RenameTree : public ::testing::Test {
     return entries;
   }
 
-  const tests::TempDir temp_{"renfold-rename"};
+  const test::TempDir temp_{"renfold-rename"};
   const fs::path& root_ = temp_.Path();
 };
 

@@ -118,7 +118,7 @@ TEST(IsConsole, OnlyTheControllingTerminal) {
     const OwnedFd slave(::open(slavePath.c_str(), O_RDWR | O_NOCTTY));
     EXPECT_FALSE(IsControllingTerminal(slave.Get()));
   }
-  EXPECT_TRUE(tests::Passed(tests::RunChild([&]() -> std::string {
+  EXPECT_TRUE(test::Passed(test::RunChild([&]() -> std::string {
     ::setsid();
     const int slave = ::open(slavePath.c_str(), O_RDWR);  // becomes the controlling terminal
     ::dup2(slave, 0);
@@ -205,7 +205,7 @@ class Spooler : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  const tests::TempDir temp_{"renfold-spool"};
+  const test::TempDir temp_{"renfold-spool"};
   const fs::path& dir_ = temp_.Path();
   std::optional<ScopedEnv> path_;
 };

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace renfold::tests {
+namespace renfold::test {
 
 class PtyPair {
  public:
@@ -72,4 +72,4 @@ class PtyPair {
   std::string slaveName_;
 };
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

@@ -13,20 +13,18 @@
 #include <vector>
 
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "tests/unit/child_process.h"
 #include "tests/unit/pty_pair.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
-using terminal::TerminalRestoreBytes;
-using tests::Canonical;
-using tests::Passed;
-using tests::PtyPair;
-using tests::RunChild;
-using tests::TakeAsControllingTerminal;
-using tests::WrittenSoFar;
+using test::Canonical;
+using test::Passed;
+using test::PtyPair;
+using test::RunChild;
+using test::TakeAsControllingTerminal;
+using test::WrittenSoFar;
 
 constexpr const char* kGiveBack = "<give back>";
 constexpr const char* kResume = "<resume>";
@@ -45,14 +43,13 @@ class RecordingWatch final : public KeyWatch {
 // In a child: the terminal in raw mode with the handlers installed.
 struct HandledTerminal {
   TtySession tty;
-  TerminalRestoreBytes bytes;
   bool ready = false;
   HandledTerminal() {
     if (tty.Headless() || !tty.EnterRawMode()) return;
-    bytes.Set(kGiveBack, kResume);
+    const auto bytes = tty.Modes().TakeBytes({}, kGiveBack);
+    if (!bytes || !tty.Modes().SetBytes(*bytes, kResume, kGiveBack)) return;
     SignalTargets targets;
-    targets.tty = &tty;
-    targets.restore = &bytes;
+    targets.modes = &tty.Modes();
     ready = InstallSignalHandlers(targets);
   }
 };
@@ -70,7 +67,7 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
   for (const int signal : EndingSignals()) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    const tests::ChildResult child = RunChild([&]() -> std::string {
+    const test::ChildResult child = RunChild([&]() -> std::string {
       CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
       CHILD_CHECK(terminal.ready);
@@ -91,7 +88,7 @@ TEST(Signals, EndAsBySignalEndsEvenWhileTheSignalIsIgnoredOrBlocked) {
   for (const bool blocked : {false, true}) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    const tests::ChildResult child = RunChild([&]() -> std::string {
+    const test::ChildResult child = RunChild([&]() -> std::string {
       CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
       HandledTerminal terminal;
       CHILD_CHECK(terminal.ready);
@@ -151,7 +148,7 @@ class ExitingDivideError final : public DivideErrorHandler {
 };
 
 TEST(Signals, DivideErrorCallsTheHandler) {
-  const tests::ChildResult called = RunChild([]() -> std::string {
+  const test::ChildResult called = RunChild([]() -> std::string {
     ExitingDivideError handler(42);
     SignalTargets targets;
     targets.divideError = &handler;
@@ -163,7 +160,7 @@ TEST(Signals, DivideErrorCallsTheHandler) {
   ASSERT_TRUE(WIFEXITED(called.status));
   EXPECT_EQ(WEXITSTATUS(called.status), 42);
 
-  const tests::ChildResult unhandled = RunChild([]() -> std::string {
+  const test::ChildResult unhandled = RunChild([]() -> std::string {
     CHILD_CHECK(InstallSignalHandlers({}));
     ::raise(SIGFPE);
     return "SIGFPE did not end the child";
@@ -264,7 +261,8 @@ TEST(Signals, StopRefusedToAnOrphanedGroupTakesTheTerminalAgainAtOnce) {
     CHILD_CHECK(!Canonical(terminal.tty.fd()));
     return {};
   })));
-  EXPECT_EQ(WrittenSoFar(pty), std::string(kGiveBack) + kResume);
+  // Given back for the stop, taken again, and given back when the session goes.
+  EXPECT_EQ(WrittenSoFar(pty), std::string(kGiveBack) + kResume + kGiveBack);
 }
 
 TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
@@ -274,12 +272,12 @@ TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
     CHILD_CHECK(TakeAsControllingTerminal(pty.SlaveName()) >= 0);
     HandledTerminal terminal;
     CHILD_CHECK(terminal.ready);
-    terminal.tty.RestoreMode();  // the program's end
+    terminal.tty.Modes().End();  // the program's end
     ::raise(SIGCONT);
     CHILD_CHECK(Canonical(terminal.tty.fd()));
     return {};
   })));
-  EXPECT_EQ(WrittenSoFar(pty), "");
+  EXPECT_EQ(WrittenSoFar(pty), kGiveBack);  // by the end, and nothing taken again
 }
 
 }  // namespace

@@ -61,12 +61,12 @@ TEST_P(StandardDescriptorsTest, ClosedOnesAreTheTerminalOrDevNullAndTheOthersSta
   // Not a structured binding: Clang 14 cannot capture one in the lambda.
   const ClosedCase& closedCase = std::get<0>(GetParam());
   const bool withTerminal = std::get<1>(GetParam());
-  tests::PtyPair pty;
+  test::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  EXPECT_TRUE(tests::Passed(tests::RunChild(
+  EXPECT_TRUE(test::Passed(test::RunChild(
       [&]() -> std::string {
         if (withTerminal) {
-          CHILD_CHECK(tests::TakeAsControllingTerminal(pty.SlaveName()) >= 0);
+          CHILD_CHECK(test::TakeAsControllingTerminal(pty.SlaveName()) >= 0);
         } else {
           CHILD_CHECK(::setsid() >= 0);
         }

@@ -176,6 +176,90 @@ TEST(TerminalKeyboard, CursorColourAskedBeforeTheAttributesWhenWanted) {
   EXPECT_EQ(TakeAll(keyboard).size(), 5U);
 }
 
+TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateReportsAtTheEnd) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TakeFullKeyReportsIn(&modes);
+  pty.Type("\x1b[?1;2c");
+  EXPECT_FALSE(keyboard.AskTerminal(5s).keyEventReports);
+  EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b[c");
+  pty.Type("x\x1b[?0u");  // the answer comes later, after a key
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+  EXPECT_EQ(pty.Written(), "\x1b[>27u");
+  pty.Type("\x1b[P");
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x3B}}));  // F1 in full key reports
+  // A release sent before the terminal took the pop is read and dropped with the answer to the
+  // attributes query asked after the pop; what comes later stays for the next reader.
+  pty.Type("\x1b[13;1:3u\x1b[?62;22c");
+  modes.End();
+  EXPECT_EQ(pty.Written(), "\x1b[<u\x1b[c");
+  pty.Type("z");
+  EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
+}
+
+TEST(TerminalKeyboard, AsksForTheFlagsAloneAndTakesTheLateAnswer) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskKeyboardFlags();
+  EXPECT_EQ(pty.Written(), "\x1b[?u");  // asked, not waited for
+  EXPECT_EQ(TakeAll(keyboard), Keys(""));
+  pty.Type("x\x1b[?0u");  // the answer comes later, after a key
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+  EXPECT_EQ(pty.Written(), "\x1b[>27u");
+}
+
+TEST(TerminalKeyboard, AnAnswerStillUnreadAtTheEndIsNotLeftForTheShell) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  TerminalKeyboard keyboard(pty.Slave());
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskKeyboardFlags();
+  EXPECT_EQ(pty.Written(), "\x1b[?u");
+  pty.Type("\x1b[?0u");
+  modes.End();
+  EXPECT_EQ(pty.Written(), "");  // too late for the key reports
+  pty.Type("z");
+  EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
+}
+
+class CountingWatch final : public KeyWatch {
+ public:
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override {
+    ++events;
+    lastScan = event.scan;
+    return WatchVerdict::Swallow;
+  }
+  int events = 0;
+  std::uint8_t lastScan = 0;
+};
+
+TEST(TerminalKeyboard, ABreakPressBeforeAnyWatchGoesToTheFirstWatch) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  KeyEvent breakPress;
+  breakPress.scan = scan::kScrollLockOrBreak;
+  breakPress.extended = true;
+  breakPress.ctrl = true;
+  KeyEvent other;
+  other.scan = 0x1E;
+  EXPECT_EQ(keyboard.Inspect(other), WatchVerdict::PassOn);
+  EXPECT_EQ(keyboard.Inspect(breakPress), WatchVerdict::Swallow);
+  EXPECT_EQ(keyboard.Inspect(breakPress), WatchVerdict::Swallow);  // one is kept
+  CountingWatch watch;
+  keyboard.SetWatch(&watch);
+  EXPECT_EQ(watch.events, 1);
+  EXPECT_EQ(watch.lastScan, scan::kScrollLockOrBreak);
+  keyboard.SetWatch(nullptr);
+  keyboard.SetWatch(&watch);
+  EXPECT_EQ(watch.events, 1);  // handed over once
+}
+
 TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
   Pty pty;
   TerminalKeyboard keyboard(pty.Slave());

@@ -15,8 +15,8 @@
 namespace renfold::host::terminal {
 namespace {
 
-using tests::Cup;
-using tests::Sgr;
+using test::Cup;
+using test::Sgr;
 
 const std::string kEsc = "\x1b";
 
@@ -419,8 +419,8 @@ TEST_F(TerminalScreenTest, RestoreGivesTheTerminalBackWithTheCursorWhereItStands
   writes.clear();
   screen.Restore();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) + "\x1b[0m\0337\x1b[r\0338" + Cup(12, 3) +
-                           "\x1b[?7h\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(writes[0], "\x1b[1 q\x1b[?25h" + Cup(12, 3) +
+                           "\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(12, 3) + "\x1b[?7h");
 }
 
 TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
@@ -430,15 +430,24 @@ TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   screen.ShowCursor(CursorShape::HalfBlock);
   Flushed(screen);
   // The cursor has the colour of the blank under it: light grey.
-  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) +
-                                         "\x1b[1 q\x1b]12;#aaaaaa\x1b\\\x1b[?25h");
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) +
+                                         "\x1b[1 q\x1b[?25h\x1b]12;#aaaaaa\x1b\\");
   EXPECT_EQ(screen.RestoreSequence(),
-            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h\x1b[0 q\x1b]112\x1b\\\x1b[?25h");
+            "\x1b]112\x1b\\\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h");
+  // Each mode on its own, in the order they are taken again.
+  const auto modes = screen.Modes();
+  EXPECT_EQ(modes[0].take, "\x1b[?7l");
+  EXPECT_EQ(modes[0].undo, "\x1b[?7h");
+  EXPECT_EQ(modes[1].take, "\x1b[1;24r" + Cup(5, 3));
+  EXPECT_EQ(modes[2].undo, "\x1b[0m");
+  EXPECT_EQ(modes[3].take, "\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(modes[4].take, "\x1b]12;#aaaaaa\x1b\\");
+  EXPECT_EQ(modes[4].undo, "\x1b]112\x1b\\");
 
   screen.HideCursor();
   Flushed(screen);
-  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Sgr(0x1F) + Cup(5, 3) +
-                                         "\x1b[1 q\x1b]12;#aaaaaa\x1b\\\x1b[?25l");
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) +
+                                         "\x1b[1 q\x1b[?25l\x1b]12;#aaaaaa\x1b\\");
 }
 
 TEST_F(TerminalScreenTest, HeadlessKeepsTheCellCopyOnly) {
@@ -614,9 +623,9 @@ TEST_F(TerminalScreenTest, LinuxConsoleCursorSizesAndNoCursorColour) {
   EXPECT_EQ(Flushed(screen), "\b\x1b[?2c\x1b[?25h");
   screen.ShowCursor(CursorShape::HalfBlock);
   EXPECT_EQ(Flushed(screen), "\x1b[?4c");
-  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[0;1;32;40m" + Cup(5, 1) + "\x1b[?4c\x1b[?25h");
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l" + Cup(5, 1) + "\x1b[0;1;32;40m\x1b[?4c\x1b[?25h");
   EXPECT_EQ(screen.RestoreSequence(),
-            "\x1b[0m\0337\x1b[r\0338" + Cup(5, 1) + "\x1b[?7h\x1b[?0c\x1b[?25h");
+            "\x1b[?0c\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(5, 1) + "\x1b[?7h");
 }
 
 // The sequences the screen sends to the Linux console, as console_codes(4) lists them (the

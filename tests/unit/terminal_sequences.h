@@ -6,7 +6,7 @@
 
 #include "console/host/terminal/terminal_style.h"
 
-namespace renfold::tests {
+namespace renfold::test {
 
 // The cursor placement (CUP) to a row and column from 1.
 inline std::string Cup(int row, int column) {
@@ -20,4 +20,4 @@ inline std::string Sgr(std::uint8_t attribute, bool trueColour = false) {
   return out;
 }
 
-}  // namespace renfold::tests
+}  // namespace renfold::test

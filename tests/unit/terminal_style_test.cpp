@@ -9,7 +9,7 @@
 namespace renfold::host::terminal {
 namespace {
 
-using tests::Sgr;
+using test::Sgr;
 
 // ---------------------------------------------------------------------------------------------
 // Attribute bytes to SGR.

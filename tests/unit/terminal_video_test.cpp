@@ -13,11 +13,10 @@
 namespace renfold::host::linux_host {
 namespace {
 
-using terminal::TerminalRestoreBytes;
 using terminal::TerminalScreen;
 using terminal::TerminalTraits;
-using tests::Cup;
-using tests::Sgr;
+using test::Cup;
+using test::Sgr;
 
 // ---------------------------------------------------------------------------------------------
 // The text screen linked to a pseudo-terminal.
@@ -26,12 +25,6 @@ class TerminalVideoTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(pty.Ok()); }
 
-  // A 16-colour, ASCII screen on the terminal, as the program links it.
-  TerminalScreen Screen(TtySession& tty, CursorQuery query, TerminalTraits traits = {}) {
-    return TerminalScreen(TerminalSizeAtStart(tty), traits,
-                          TerminalLinkOf(tty, signalBytes, std::move(query)));
-  }
-
   CursorQuery Query(std::optional<CellPos> answer) {
     return [this, answer] {
       ++queries;
@@ -39,8 +32,14 @@ class TerminalVideoTest : public ::testing::Test {
     };
   }
 
-  tests::PtyPair pty{100, 30};
-  TerminalRestoreBytes signalBytes;
+  // A 16-colour, ASCII screen on the terminal, linked as the program links it.
+  static TerminalScreen Screen(TtySession& tty, CursorQuery query,
+                               Drawing drawing = Drawing::OnTerminal) {
+    return TerminalScreen(TerminalSizeAtStart(tty), TerminalTraits{},
+                          TerminalLinkOf(tty, std::move(query), drawing));
+  }
+
+  test::PtyPair pty{100, 30};
   int queries = 0;
 };
 
@@ -73,20 +72,44 @@ TEST_F(TerminalVideoTest, StartCursorAsksOnceAndTakesNoAnswerAsTheBottomRow) {
   EXPECT_EQ(queries, 2);
 }
 
-TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndUpdatesTheSignalBytes) {
+TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndKeepsTheScreenModesCurrent) {
   TtySession tty(::dup(pty.slave()));
   TerminalScreen video = Screen(tty, Query(std::nullopt));
   video.WriteCells({2, 3}, "hello", 0x0C);
-  EXPECT_EQ(signalBytes.Restore(), "");  // nothing sent yet
+  tty.Modes().Suspend();  // nothing sent yet: nothing to give back
+  EXPECT_TRUE(tty.Modes().Resume() == false);
   video.Flush();
   const std::string expected = "\x1b[?7l\x1b[?25l" + Cup(2, 3) + Sgr(0x0C) + "hello";
   EXPECT_EQ(pty.ReadUntil(expected), expected);
-  EXPECT_EQ(signalBytes.Restore(),
-            "\x1b[0m\0337\x1b[r\0338" + Cup(2, 8) + "\x1b[?7h\x1b[0 q\x1b[?25h");
-  EXPECT_EQ(signalBytes.Resume(), "\x1b[?7l" + Sgr(0x0C) + Cup(2, 8) + "\x1b[?25l");
+  // A stop gives the screen's modes back in reverse order, the continue takes them again.
+  tty.Modes().Suspend();
+  const std::string giveBack = "\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(2, 8) + "\x1b[?7h";
+  EXPECT_EQ(pty.ReadUntil(giveBack), giveBack);
+  EXPECT_TRUE(tty.Modes().Resume());
+  const std::string takeAgain = "\x1b[?7l" + Cup(2, 8) + Sgr(0x0C) + "\x1b[?25l";
+  EXPECT_EQ(pty.ReadUntil(takeAgain), takeAgain);
 }
 
-TEST_F(TerminalVideoTest, RestoreGivesBackTheInputModeAndClearsTheSignalBytes) {
+// The cursor colour is one of the screen's modes: a stop gives it back, the continue sets it.
+TEST_F(TerminalVideoTest, TheCursorColourIsAModeOfItsOwn) {
+  TtySession tty(::dup(pty.slave()));
+  TerminalScreen video = Screen(tty, Query(std::nullopt));
+  video.SetCursorColourAtStart("rgb:ffff/ffff/ffff");
+  video.WriteCells({2, 3}, "a", 0x0E);
+  video.PlaceCursor({2, 3});
+  video.ShowCursor(CursorShape::Underline);
+  video.Flush();
+  EXPECT_NE(pty.ReadUntil("\x1b]12;#ffff55\x1b\\").find("\x1b]12;#ffff55\x1b\\"),
+            std::string::npos);
+  tty.Modes().Suspend();
+  const std::string giveBack = "\x1b]12;rgb:ffff/ffff/ffff\x1b\\\x1b[0 q\x1b[?25h";
+  EXPECT_NE(pty.ReadUntil(giveBack).find(giveBack), std::string::npos);
+  EXPECT_TRUE(tty.Modes().Resume());
+  const std::string takeAgain = "\x1b[3 q\x1b[?25h\x1b]12;#ffff55\x1b\\";
+  EXPECT_NE(pty.ReadUntil(takeAgain).find(takeAgain), std::string::npos);
+}
+
+TEST_F(TerminalVideoTest, RestoreGivesBackEveryModeForGood) {
   TtySession tty(::dup(pty.slave()));
   ASSERT_TRUE(tty.EnterRawMode());
   TerminalScreen video = Screen(tty, Query(std::nullopt));
@@ -95,19 +118,28 @@ TEST_F(TerminalVideoTest, RestoreGivesBackTheInputModeAndClearsTheSignalBytes) {
   EXPECT_FALSE(pty.SlaveMode().c_lflag & ICANON);
   video.Restore();
   EXPECT_TRUE(pty.SlaveMode().c_lflag & ICANON);
-  EXPECT_EQ(signalBytes.Restore(), "");
-  EXPECT_EQ(signalBytes.Resume(), "");
-  EXPECT_NE(pty.ReadUntil("\x1b[?25h").find("\x1b[0 q\x1b[?25h"), std::string::npos);
+  EXPECT_NE(pty.ReadUntil("\x1b[?7h").find("\x1b[0 q\x1b[?25h"), std::string::npos);
+  // Given back for good: a later continue takes nothing again.
+  EXPECT_FALSE(tty.Modes().Resume());
+  EXPECT_TRUE(pty.SlaveMode().c_lflag & ICANON);
 }
 
-TEST_F(TerminalVideoTest, HeadlessKeepsTheCellCopy) {
+TEST_F(TerminalVideoTest, HeadlessOrDrawingNowhereKeepsTheCellCopy) {
   TtySession headless(-1);
-  TerminalScreen video = Screen(headless, Query(std::nullopt));
-  video.WriteCells({4, 2}, "abc", 0x1E);
-  video.Flush();
-  video.Restore();
-  EXPECT_EQ(video.Cells().RowText(4).substr(1, 3), "abc");
-  EXPECT_EQ(video.Cells().At(4, 2).attribute, 0x1E);
+  TtySession tty(::dup(pty.slave()));
+  TerminalScreen none = Screen(headless, Query(std::nullopt));
+  TerminalScreen nowhere = Screen(tty, Query(CellPos{7, 9}), Drawing::Nowhere);
+  for (TerminalScreen* video : {&none, &nowhere}) {
+    video->WriteCells({4, 2}, "abc", 0x1E);
+    video->Flush();
+    video->Restore();
+    EXPECT_EQ(video->Cells().RowText(4).substr(1, 3), "abc");
+    EXPECT_EQ(video->Cells().At(4, 2).attribute, 0x1E);
+  }
+  EXPECT_EQ(nowhere.StartCursor(), (CellPos{30, 1}));  // not asked
+  EXPECT_EQ(queries, 0);
+  ASSERT_EQ(::write(pty.slave(), "end", 3), 3);
+  EXPECT_EQ(pty.ReadUntil("end"), "end");  // nothing else was written
 }
 
 }  // namespace

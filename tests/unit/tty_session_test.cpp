@@ -13,12 +13,12 @@
 namespace renfold::host::linux_host {
 namespace {
 
-using tests::Canonical;
-using tests::Passed;
-using tests::PtyPair;
-using tests::RunChild;
-using tests::TakeAsControllingTerminal;
-using tests::WrittenSoFar;
+using test::Canonical;
+using test::Passed;
+using test::PtyPair;
+using test::RunChild;
+using test::TakeAsControllingTerminal;
+using test::WrittenSoFar;
 
 // ---------------------------------------------------------------------------------------------
 // TtySession.
@@ -38,7 +38,7 @@ TEST(TtySession, RawModeLeavesOutputProcessingAndRestoreGivesTheModeBack) {
   EXPECT_EQ(raw.c_oflag, before.c_oflag);
   EXPECT_EQ(raw.c_cflag, before.c_cflag);
 
-  tty.RestoreMode();
+  tty.Modes().End();
   const termios after = pty.SlaveMode();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
@@ -48,17 +48,17 @@ TEST(TtySession, ReentersRawModeOnlyWhileItIsWanted) {
   PtyPair pty;
   ASSERT_TRUE(pty.Ok());
   TtySession tty(::dup(pty.slave()));
-  EXPECT_FALSE(tty.ReenterRawMode());  // not entered yet
+  EXPECT_FALSE(tty.Modes().Resume());  // not entered yet
   EXPECT_TRUE(Canonical(pty.slave()));
 
   ASSERT_TRUE(tty.EnterRawMode());
-  tty.SuspendRawMode();
+  tty.Modes().Suspend();
   EXPECT_TRUE(Canonical(pty.slave()));
-  EXPECT_TRUE(tty.ReenterRawMode());
+  EXPECT_TRUE(tty.Modes().Resume());
   EXPECT_FALSE(Canonical(pty.slave()));
 
-  tty.RestoreMode();
-  EXPECT_FALSE(tty.ReenterRawMode());
+  tty.Modes().End();
+  EXPECT_FALSE(tty.Modes().Resume());
   EXPECT_TRUE(Canonical(pty.slave()));
 }
 
@@ -81,48 +81,6 @@ TEST(TtySession, DestructionGivesTheModeBack) {
     EXPECT_FALSE(Canonical(pty.slave()));
   }
   EXPECT_TRUE(Canonical(pty.slave()));
-}
-
-TEST(TtySession, KeyEventReportsGoWithTheRawMode) {
-  constexpr std::string_view kPush = "\x1b[>27u";
-  constexpr std::string_view kPop = "\x1b[<u";
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  TtySession tty(::dup(pty.slave()));
-  tty.PushKeyEventReports();  // not in raw mode: nothing to go with
-  EXPECT_EQ(WrittenSoFar(pty), "");
-  ASSERT_TRUE(tty.EnterRawMode());
-  tty.PushKeyEventReports();
-  EXPECT_EQ(WrittenSoFar(pty), kPush);
-  // A stop pops them, the continue pushes them again.
-  tty.SuspendRawMode();
-  EXPECT_EQ(WrittenSoFar(pty), kPop);
-  EXPECT_TRUE(tty.ReenterRawMode());
-  EXPECT_EQ(WrittenSoFar(pty), kPush);
-  // The end pops them once and drops what the terminal sent before it took the pop: a release,
-  // up to the answer to the attributes query asked after the pop.
-  WriteAll(pty.master(), "\x1b[13;1:3u\x1b[?62;22c");
-  tty.RestoreMode();
-  EXPECT_EQ(WrittenSoFar(pty), std::string(kPop) + "\x1b[c");
-  tty.RestoreMode();
-  tty.SuspendRawMode();
-  EXPECT_FALSE(tty.ReenterRawMode());
-  EXPECT_EQ(WrittenSoFar(pty), "");
-  // Nothing of it is left for the next reader: a line ended now holds only its line end.
-  WriteAll(pty.master(), "\n");
-  EXPECT_EQ(PtyPair::ReadFrom(pty.slave(), "\n"), "\n");
-}
-
-TEST(TtySession, KeyEventReportsPoppedAtDestruction) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok());
-  {
-    TtySession tty(::dup(pty.slave()));
-    ASSERT_TRUE(tty.EnterRawMode());
-    tty.PushKeyEventReports();
-    WriteAll(pty.master(), "\x1b[?62;22c");
-  }
-  EXPECT_EQ(WrittenSoFar(pty), "\x1b[>27u\x1b[<u\x1b[c");
 }
 
 TEST(TtySession, CountsTheCompleteLinesTypedBeforeRawMode) {
@@ -149,9 +107,9 @@ TEST(TtySession, HeadlessHasNoModeAndNoSize) {
   TtySession tty(-1);
   EXPECT_TRUE(tty.Headless());
   EXPECT_FALSE(tty.EnterRawMode());
-  EXPECT_FALSE(tty.ReenterRawMode());
+  EXPECT_FALSE(tty.Modes().Resume());
   EXPECT_EQ(tty.Size(), std::nullopt);
-  tty.RestoreMode();
+  tty.Modes().End();
 }
 
 TEST(TtySession, OpensTheControllingTerminalOrIsHeadless) {

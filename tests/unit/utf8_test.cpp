@@ -10,7 +10,7 @@
 namespace renfold::host {
 namespace {
 
-using tests::Bytes;
+using test::Bytes;
 
 TEST(Utf8Conversion, AppendUtf8EncodesEveryLength) {
   struct Case {

@@ -21,8 +21,8 @@
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
 #include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "tests/unit/child_process.h"
 
 namespace renfold::host::linux_host {
@@ -84,12 +84,10 @@ const ZeroWriteCase kZeroWriteCases[] = {
      }},
     {"SignalHandlerGivingTheTerminalBack",
      [](int fd) {
-       TtySession tty(fd);
-       terminal::TerminalRestoreBytes bytes;
-       bytes.Set("give back", "resume");
+       TerminalModes modes(fd);
+       if (!modes.TakeBytes({}, "give back")) return false;
        SignalTargets targets;
-       targets.tty = &tty;
-       targets.restore = &bytes;
+       targets.modes = &modes;
        if (!InstallSignalHandlers(targets)) return false;
        ::raise(SIGTERM);
        return false;  // the handler ends the process by the signal
@@ -107,7 +105,7 @@ class ZeroWriteTest : public testing::TestWithParam<ZeroWriteCase> {};
 TEST_P(ZeroWriteTest, IsAFailureAndEndsAtOnce) {
   Pipe pipe;
   ASSERT_GE(pipe.Write(), 0);
-  const tests::ChildResult child = tests::RunChild(
+  const test::ChildResult child = test::RunChild(
       [&]() -> std::string {
         CHILD_CHECK(::dup2(pipe.Write(), STDOUT_FILENO) == STDOUT_FILENO);
         CHILD_CHECK(MakeWritesReturnZero(STDOUT_FILENO));
@@ -121,7 +119,7 @@ TEST_P(ZeroWriteTest, IsAFailureAndEndsAtOnce) {
     EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == GetParam().endingSignal)
         << child.status;
   } else {
-    EXPECT_TRUE(tests::Passed(child));
+    EXPECT_TRUE(test::Passed(child));
   }
 }
 

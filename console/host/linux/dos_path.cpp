@@ -1,5 +1,8 @@
 #include "console/host/linux/dos_path.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "console/host/ascii.h"
 
 namespace renfold::host::linux_host {

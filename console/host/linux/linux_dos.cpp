@@ -1,18 +1,12 @@
 #include "console/host/linux/linux_dos.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "console/host/cp437.h"
 #include "console/host/linux/locale_codeset.h"
-#include "console/host/linux/owned_fd.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {

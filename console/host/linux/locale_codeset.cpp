@@ -1,6 +1,7 @@
 #include "console/host/linux/locale_codeset.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cerrno>
+#include <initializer_list>
+#include <utility>
 
 #include "console/host/linux/write_all.h"
 

@@ -31,30 +31,27 @@ class ErrnoKeeper {
   int saved_;
 };
 
-TtySession* Terminal() noexcept {
-  TtySession* tty = gTargets.tty;
-  return (tty != nullptr && !tty->Headless()) ? tty : nullptr;
+TerminalModes* Terminal() noexcept {
+  TerminalModes* modes = gTargets.modes;
+  return (modes != nullptr && modes->HasTerminal()) ? modes : nullptr;
 }
 
 void GiveBackTerminal() noexcept {
-  TtySession* tty = Terminal();
-  if (tty == nullptr) return;
-  if (gTargets.restore != nullptr) WriteAll(tty->fd(), gTargets.restore->Restore());
-  tty->SuspendRawMode();
+  if (TerminalModes* modes = Terminal()) modes->Suspend();
 }
 
 void TakeTerminalAgain() noexcept {
-  TtySession* tty = Terminal();
-  if (tty == nullptr || !tty->ReenterRawMode()) return;
-  if (gTargets.restore != nullptr) WriteAll(tty->fd(), gTargets.restore->Resume());
+  if (TerminalModes* modes = Terminal()) modes->Resume();
 }
 
-void SetDisposition(int signal, void (*handler)(int), int flags) noexcept {
+// previous, when given, receives the disposition that the signal had.
+void SetDisposition(int signal, void (*handler)(int), int flags,
+                    struct sigaction* previous = nullptr) noexcept {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signal, &action, nullptr);
+  sigaction(signal, &action, previous);
 }
 
 // Delivers the signal again with its default action, at once.
@@ -83,10 +80,8 @@ void OnBreakKey(int /*signal*/) {
   WakeTheProgram();
 }
 
-void OnEnd(int signal) {
-  GiveBackTerminal();
-  DieBy(signal);
-}
+// The handler of every ending signal and of the crashes.
+constexpr void (*kOnEnd)(int) = &EndAsBySignal;
 
 void OnStopRequest(int signal);
 
@@ -131,7 +126,7 @@ void OnDivideError(int signal, siginfo_t* info, void* /*context*/) {
     }
   }
   if (handler != nullptr) handler->OnFault();
-  OnEnd(signal);
+  EndAsBySignal(signal);
 }
 
 struct Disposition {
@@ -142,10 +137,10 @@ struct Disposition {
 
 const Disposition kDispositions[] = {
     {SIGINT, &OnBreakKey, 0},  // a blocked wait must wake
-    {SIGSEGV, &OnEnd, 0},
-    {SIGBUS, &OnEnd, 0},
-    {SIGILL, &OnEnd, 0},
-    {SIGABRT, &OnEnd, 0},
+    {SIGSEGV, kOnEnd, 0},
+    {SIGBUS, kOnEnd, 0},
+    {SIGILL, kOnEnd, 0},
+    {SIGABRT, kOnEnd, 0},
     {SIGTSTP, &OnStopRequest, SA_RESTART},
     {SIGCONT, &OnContinue, SA_RESTART},
     {SIGWINCH, &OnResize, SA_RESTART},
@@ -169,18 +164,27 @@ const int kEndingSignals[] = {
 // The dispositions found at installation, by signal number, put back by RemoveSignalHandlers.
 std::array<struct sigaction, NSIG> gPrevious{};
 
+// A hang-up ignored by whoever started the program (nohup) stays ignored; a hang-up seen on the
+// terminal's reads still ends the program (EndAsBySignal).
+bool KeptIgnored(int signal) {
+  if (signal != SIGHUP) return false;
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
 void Install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal, &action, &gPrevious[signal]);
+  if (KeptIgnored(signal)) {
+    sigaction(signal, nullptr, &gPrevious[signal]);
+    return;
+  }
+  SetDisposition(signal, handler, flags, &gPrevious[signal]);
 }
 
 // The handlers that only give the terminal back (and take it again): without a terminal their
 // signals keep the dispositions they have, which saves a system call each at the start.
 bool OnlyForTheTerminal(void (*handler)(int)) {
-  return handler == &OnEnd || handler == &OnStopRequest || handler == &OnContinue ||
+  return handler == kOnEnd || handler == &OnStopRequest || handler == &OnContinue ||
          handler == &OnResize;
 }
 
@@ -192,10 +196,10 @@ void ForEachDisposition(Visit visit) {
     if (terminal || !OnlyForTheTerminal(d.handler)) visit(d.signal, d.handler, d.flags);
   }
   if (!terminal) return;
-  for (const int signal : kEndingSignals) visit(signal, &OnEnd, 0);
+  for (const int signal : kEndingSignals) visit(signal, kOnEnd, 0);
   // The real-time signals end the process by default too (those below SIGRTMIN belong to the
   // C library's threads).
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal, &OnEnd, 0);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal, kOnEnd, 0);
 }
 
 }  // namespace

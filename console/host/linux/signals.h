@@ -1,10 +1,9 @@
 #pragma once
 
 #include "console/host/library_api.h"
-#include "console/host/linux/tty_session.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/redraw_request.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 
 namespace renfold::host::linux_host {
 
@@ -22,10 +21,9 @@ class DivideErrorHandler {
 // What the signal handlers act on. Every object must outlive the handlers (until
 // RemoveSignalHandlers).
 struct SignalTargets {
-  // The terminal whose mode is given back and re-entered; nullptr or headless: none.
-  TtySession* tty = nullptr;
-  // The bytes written to the terminal before a stop or an end, and after a stop.
-  const terminal::TerminalRestoreBytes* restore = nullptr;
+  // The modes taken on the terminal: given back before a stop or an end, taken again after a
+  // stop. nullptr or without a terminal: none.
+  TerminalModes* modes = nullptr;
   // Sees the break key: the terminal keyboard, which hands it to the watch installed there.
   KeyWatch* watch = nullptr;
   // After the break key, one byte is written here to wake a blocked wait (-1: none).
@@ -43,19 +41,19 @@ struct SignalTargets {
 //   the watch, then one byte to wakeFd. Interrupts blocking calls (no SA_RESTART).
 // - SIGTERM, SIGQUIT, SIGHUP and every other signal whose default action ends the process
 //   (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,
-//   SIGSTKFLT, SIGPWR, the real-time signals): the terminal given back (restore bytes, saved
-//   mode), then the signal's default action.
+//   SIGSTKFLT, SIGPWR, the real-time signals): the terminal given back (every mode taken), then
+//   the signal's default action. A SIGHUP ignored at installation (nohup) stays ignored.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
-// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: raw mode again and the
-//   program's terminal state back (resume bytes), and a redraw requested.
+// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: every mode taken again,
+//   and a redraw requested.
 // - SIGWINCH: a redraw requested (the terminal's size changed).
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).
-// Without a terminal (no tty, or a headless one) only SIGINT, SIGFPE and SIGPIPE are taken
-// over: the other handlers would only give the terminal back.
-// Everything the handlers do is async-signal-safe.
+// Without a terminal (no modes, or modes without a terminal) only SIGINT, SIGFPE and SIGPIPE are
+// taken over: the other handlers would only give the terminal back. Everything the handlers do is
+// async-signal-safe.
 RENFOLD_CONSOLE_API bool InstallSignalHandlers(const SignalTargets& targets);
 
 // Puts back the dispositions that InstallSignalHandlers found.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -20,13 +21,22 @@ namespace {
 // Cursor position, keyboard flags, (cursor colour,) primary device attributes: answered in this
 // order.
 constexpr std::string_view kPositionAndFlagsQueries = "\x1b[6n\x1b[?u";
+constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
+// Flags 1|2|8|16 of the kitty keyboard protocol: disambiguated escape codes, event types (press,
+// repeat, release), every key as an escape code (the modifier keys too), the associated text.
+constexpr std::string_view kPushKeyEventReports = "\x1b[>27u";
+constexpr std::string_view kPopKeyEventReports = "\x1b[<u";
 
 std::string StartQueries(bool askCursorColour) {
   std::string queries(kPositionAndFlagsQueries);
   if (askCursorColour) queries += terminal::kCursorColourQuery;
   queries += kAttributesQuery;
   return queries;
+}
+
+bool IsBreakPress(const KeyEvent& event) {
+  return event.scan == scan::kScrollLockOrBreak && event.extended && event.ctrl && !event.release;
 }
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
@@ -114,14 +124,61 @@ TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::millisecond
     if (ready == 0) unread_ = false;
     TakeIn();
     if (auto position = decoder_.TakeCursorReport()) answers.cursor = position;
-    if (decoder_.TakeKeyboardFlags()) answers.keyEventReports = true;
     if (auto colour = decoder_.TakeCursorColourAnswer()) answers.cursorColour = std::move(colour);
     if (decoder_.TakeAttributesAnswer()) break;
     if (ended_ || Clock::now() >= deadline) break;
   }
   decoder_.CancelCursorReport();
   decoder_.CancelCursorColourAnswer();
+  answers.keyEventReports = fullReportsOffered_;
   return answers;
+}
+
+void TerminalKeyboard::AskKeyboardFlags() {
+  if (ended_ || modes_ == nullptr) return;
+  // The question outstanding is a mode of its own: its settle at the end reads the answer.
+  if (!modes_->TakeBytes({}, {}, [this] { DropUnreadFlagsAnswer(); })) return;
+  WriteAll(tty_, kKeyboardFlagsQuery);
+}
+
+void TerminalKeyboard::DropUnreadFlagsAnswer() {
+  if (fullReportsOffered_ || ended_) return;
+  for (;;) {
+    pollfd tty{tty_, POLLIN, 0};
+    if (::poll(&tty, 1, 0) <= 0 || (tty.revents & POLLIN) == 0) break;
+    std::array<char, 256> buffer{};
+    if (::read(tty_, buffer.data(), buffer.size()) <= 0) break;
+  }
+}
+
+void TerminalKeyboard::NoteKeyboardFlags() {
+  if (!decoder_.TakeKeyboardFlags()) return;
+  fullReportsOffered_ = true;
+  if (modes_ == nullptr || fullReportsTaken_) return;
+  fullReportsTaken_ = modes_
+                          ->TakeBytes(kPushKeyEventReports, kPopKeyEventReports,
+                                      [this] { DropReportsBeforePopTaken(); })
+                          .has_value();
+  if (fullReportsTaken_) decoder_.SetFullKeyReports(true);
+}
+
+// The terminal answers in order: what comes before the answer to a query written after the pop
+// was sent before the pop was taken.
+void TerminalKeyboard::DropReportsBeforePopTaken() {
+  if (ended_ || !WriteAll(tty_, kAttributesQuery)) return;
+  const auto deadline = Clock::now() + kAnswerWait;
+  while (!decoder_.TakeAttributesAnswer()) {
+    pollfd tty{tty_, POLLIN, 0};
+    const int ready = ::poll(&tty, 1, CeilMs(deadline - Clock::now()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
+    std::array<char, 256> buffer{};
+    const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
+    if (got <= 0) break;
+    decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  decoder_.TakeEvents();
+  typeAhead_.clear();
 }
 
 void TerminalKeyboard::TakeIn() {
@@ -186,12 +243,27 @@ void TerminalKeyboard::ResolveEscapeWhenDue() {
   }
 }
 
+void TerminalKeyboard::SetWatch(KeyWatch* watch) {
+  watch_.store(watch);
+  if (watch != nullptr && heldBreak_.exchange(false)) watch->Inspect(heldBreakEvent_);
+}
+
 WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
-  KeyWatch* watch = watch_.load();
-  return watch != nullptr ? watch->Inspect(event) : WatchVerdict::PassOn;
+  if (KeyWatch* watch = watch_.load()) return watch->Inspect(event);
+  if (!IsBreakPress(event)) return WatchVerdict::PassOn;
+  if (!heldBreak_.load()) {
+    heldBreakEvent_ = event;
+    heldBreak_.store(true);
+  }
+  // A watch installed meanwhile may have looked for a held press too early.
+  if (KeyWatch* watch = watch_.load(); watch != nullptr && heldBreak_.exchange(false)) {
+    watch->Inspect(heldBreakEvent_);
+  }
+  return WatchVerdict::Swallow;
 }
 
 void TerminalKeyboard::PassEventsOn() {
+  NoteKeyboardFlags();
   for (const KeyEvent& event : decoder_.TakeEvents()) {
     const WatchVerdict verdict = Inspect(event);
     if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {

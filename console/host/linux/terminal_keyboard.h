@@ -10,13 +10,15 @@
 #include "console/host/keyboard.h"
 #include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
-// presses, which pass through the watch into the type-ahead.
+// events (presses, and releases where the terminal reports them), which pass through the watch
+// into the type-ahead.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
 // by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
@@ -25,10 +27,16 @@ namespace renfold::host::linux_host {
 //
 // The keyboard is also a watch itself, for key events that do not come from the terminal (the
 // break key that SIGINT stands for): it hands them to the watch installed at that moment, so
-// that they reach the console exactly while the console's watch is installed.
+// that they reach the console exactly while the console's watch is installed. A break key press
+// that comes while no watch is installed (the start) is kept and handed to the next watch.
 class TerminalKeyboard final : public Keyboard, public KeyWatch {
  public:
-  // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard.
+  // How long the start waits for the terminal's answers, and the end for the terminal to take
+  // back the key event reports.
+  static constexpr std::chrono::milliseconds kAnswerWait{200};
+
+  // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard. Throws
+  // std::system_error when the wake pipe cannot be made.
   RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
@@ -44,11 +52,13 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // program, since no key can come any more.
   void SetHangUpAction(std::function<void()> action) { hangUp_ = std::move(action); }
 
-  void SetWatch(KeyWatch* watch) override { watch_.store(watch); }
+  // A break key press kept from before goes to the new watch at once.
+  void SetWatch(KeyWatch* watch) override;
+  // Hands a key event from outside the terminal to the watch installed now; a break key press
+  // that finds none is kept for the next. Async-signal-safe.
+  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   // The keys read so far; the terminal is read again only while it may hold unread input (see
   // unread_), so that a key typed alone costs its wait, its read and the answer's write.
-  // Async-signal-safe.
-  WatchVerdict Inspect(const KeyEvent& event) noexcept override;
   bool KeyWaiting() override;
   PcKey ReadKey() override;
   void WaitForInput() override;
@@ -66,8 +76,21 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
   // type-ahead. With askCursorColour, also for its cursor colour (OSC 12 ; ?), before the
   // attributes.
-  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout,
+  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait,
                                           bool askCursorColour = false);
+  // Asks only for the keyboard flags and does not wait: the answer is taken whenever the
+  // terminal is read (for a run that draws nothing on the terminal). An answer still unread at
+  // the end is read then, with whatever else is waiting, so that it does not reach the shell as
+  // typing. Needs TakeFullKeyReportsIn first.
+  RENFOLD_CONSOLE_API void AskKeyboardFlags();
+
+  // When the terminal answers the keyboard-flags query, at the start or later, the keyboard asks
+  // it to report key events in full (the kitty keyboard protocol, flags 1|2|8|16: escape codes
+  // for every key, with event types and the associated text), as a mode taken in `modes`. At
+  // the end, once the flags are popped, the keyboard drops the key reports that the terminal
+  // sent before it took the pop (they would reach the shell as text), up to the answer to a
+  // device-attributes query asked after the pop, waiting at most kAnswerWait.
+  void TakeFullKeyReportsIn(TerminalModes* modes) { modes_ = modes; }
 
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
@@ -93,6 +116,9 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   int EscapeWaitMs() const;
   void DrainWakePipe();
   void EndInput();
+  void NoteKeyboardFlags();
+  void DropReportsBeforePopTaken();
+  void DropUnreadFlagsAnswer();
 
   int tty_;
   bool ended_;
@@ -105,6 +131,12 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   terminal::KeyDecoder decoder_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
+  // A break key press that found no watch (written before heldBreak_ is set).
+  KeyEvent heldBreakEvent_{};
+  std::atomic<bool> heldBreak_{false};
+  TerminalModes* modes_ = nullptr;
+  bool fullReportsOffered_ = false;  // the terminal answered the keyboard-flags query
+  bool fullReportsTaken_ = false;
   std::deque<PcKey> typeAhead_;
   std::function<void()> hangUp_;
   std::size_t lineModeBytes_ = 0;

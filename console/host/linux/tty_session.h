@@ -3,28 +3,26 @@
 #include <sys/types.h>
 #include <termios.h>
 
-#include <atomic>
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
 #include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
-#include "console/host/linux/write_all.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/video.h"
 
 namespace renfold::host::linux_host {
 
 // The controlling terminal, opened as /dev/tty: an open file description of our own, so flags
 // set on it never reach the shell's descriptors. Headless (fd() is -1) when the process has no
-// controlling terminal. The mode calls marked async-signal-safe may be made from a signal handler.
+// controlling terminal, or when it lets go of the terminal.
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
   RENFOLD_CONSOLE_API TtySession();
   // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
   explicit TtySession(int adoptedFd);
-  // Gives back the saved mode and closes the descriptor.
+  // Gives back every mode taken and closes the descriptor.
   RENFOLD_CONSOLE_API ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
@@ -34,22 +32,20 @@ class TtySession {
 
   // Saves the terminal's mode and switches to raw input (no line editing, echo, signal keys,
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
-  // type-ahead is kept). Output processing is left as it is. False when headless or refused.
+  // type-ahead is kept), as the first of the modes taken. Output processing is left as it is.
+  // False when headless or refused.
   RENFOLD_CONSOLE_API bool EnterRawMode();
-  // Puts the saved mode back for good: a later ReenterRawMode does nothing. Async-signal-safe.
-  RENFOLD_CONSOLE_API void RestoreMode() noexcept;
-  // Puts the saved mode back until ReenterRawMode (a stop). Async-signal-safe.
-  void SuspendRawMode() noexcept;
-  // Raw mode again after a stop, if raw mode is still wanted; true when it is. Async-signal-safe.
-  bool ReenterRawMode() noexcept;
 
-  // Asks a terminal that reports key events in full (the kitty keyboard protocol) to do so: it
-  // pushes flags 1|2|8|16 (escape codes for every key, with event types and the associated
-  // text). The saved mode takes the push back with it: RestoreMode and SuspendRawMode pop the
-  // flags, ReenterRawMode pushes them again. Not from a signal handler. RestoreMode also drops
-  // the key reports that the terminal sent before it took the pop (waiting for the answer to a
-  // device-attributes query, at most as long as the start waits for its answers).
-  RENFOLD_CONSOLE_API void PushKeyEventReports() noexcept;
+  // What the program has changed on this terminal, given back at every end (see TerminalModes).
+  TerminalModes& Modes() noexcept { return modes_; }
+
+  // A run whose standard input and output both go elsewhere, started outside the terminal's
+  // foreground process group (a background job), leaves the terminal alone: the session lets go
+  // of it and is headless from then on, so that nothing stops for SIGTTOU or SIGTTIN. Before any
+  // mode is taken.
+  RENFOLD_CONSOLE_API void LetGoInBackgroundWhenRedirected();
+  // Both standard input and output are other than this terminal. True when headless.
+  RENFOLD_CONSOLE_API bool StandardHandlesRedirected() const;
 
   // How many bytes were waiting to be read when raw mode began: typed before it, they went
   // through the terminal driver's line editing (Enter became a line feed).
@@ -62,14 +58,8 @@ class TtySession {
   bool IsThisTerminal(int fd) const;
 
  private:
-  void ApplyMode(const termios& mode) const noexcept;
-  void PopKeyEventReports() const noexcept;
-
   OwnedFd fd_;
-  termios saved_{};
-  termios raw_{};
-  std::atomic<bool> rawWanted_{false};
-  std::atomic<bool> keyEventReports_{false};
+  TerminalModes modes_;
   std::size_t queuedAtRawMode_ = 0;
   mutable bool deviceAsked_ = false;
   mutable std::optional<dev_t> device_;

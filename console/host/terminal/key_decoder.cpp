@@ -1,6 +1,7 @@
 #include "console/host/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "console/host/cp437.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ class KeyDecoder {
   bool EscapePending() const;
   void ResolvePending();
 
-  // The presses decoded so far, oldest first; the decoder forgets them.
+  // The key events (presses and releases) decoded so far, oldest first; the decoder forgets them.
   std::vector<KeyEvent> TakeEvents();
 
   // While a cursor-position query is outstanding, the answer CSI row;col R is taken as such

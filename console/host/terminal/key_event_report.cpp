@@ -1,5 +1,6 @@
 #include "console/host/terminal/key_event_report.h"
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "console/host/terminal/pc_key_table.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace renfold::host::terminal {

@@ -7,8 +7,8 @@
 
 namespace renfold::host::terminal {
 
-// The byte strings that signal handlers write to the terminal: one that gives the terminal back
-// (before a stop or the end), one that puts the program's terminal state back after a stop.
+// The byte strings that signal handlers write to the terminal for one mode: one that gives the
+// mode back (before a stop or the end), one that takes it again after a stop.
 // The program updates them with Set; a handler reads them without locks, always seeing one
 // complete pair: Set fills the pair not in use and then switches over with one atomic store.
 class TerminalRestoreBytes {

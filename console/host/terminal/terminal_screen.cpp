@@ -344,7 +344,9 @@ void TerminalScreen::Redraw() {
 }
 
 void TerminalScreen::Publish() {
-  if (link_.signalBytes != nullptr) link_.signalBytes->Set(RestoreSequence(), ResumeSequence());
+  if (!link_.publishModes) return;
+  const std::array<ModeBytes, kModeCount> modes = Modes();
+  link_.publishModes(modes);
 }
 
 // The signal handlers' bytes are brought up to date before the write: a signal that arrives
@@ -393,26 +395,42 @@ void TerminalScreen::BeginPlainOutput() {
   Send();
 }
 
+std::array<ModeBytes, TerminalScreen::kModeCount> TerminalScreen::Modes() const {
+  std::array<ModeBytes, kModeCount> modes{};
+  if (!started_) return modes;
+  auto& [autowrap, region, colours, cursor, cursorColour] = modes;
+  autowrap.undo = kAutowrapOn;
+  if (shown_.autowrap == false) autowrap.take = kAutowrapOff;
+  // Resetting the margins homes the cursor: its place is kept around the reset.
+  region.undo = kSaveCursor;
+  region.undo += kWholeScreenRegion;
+  region.undo += kRestoreCursor;
+  if (shown_.cursor) AppendCursorPosition(region.undo, *shown_.cursor);
+  if (shown_.region) AppendCsi(region.take, shown_.region->top, shown_.region->bottom, 'r');
+  if (shown_.cursor) AppendCursorPosition(region.take, *shown_.cursor);
+  colours.undo = kDefaultColours;
+  if (shown_.attribute) {
+    AppendSgr(colours.take, *shown_.attribute, traits_.trueColour, traits_.kind);
+  }
+  AppendDefaultCursorShape(cursor.undo, traits_.kind);
+  cursor.undo += kCursorShown;
+  if (shown_.cursorShape) AppendCursorShape(cursor.take, *shown_.cursorShape, traits_.kind);
+  if (shown_.cursorVisible) cursor.take += *shown_.cursorVisible ? kCursorShown : kCursorHidden;
+  if (cursorColourSet_) cursorColour.undo = CursorColourUndo(cursorColourAtStart_);
+  if (shown_.cursorColour) AppendCursorColour(cursorColour.take, *shown_.cursorColour);
+  return modes;
+}
+
 std::string TerminalScreen::RestoreSequence() const {
   std::string out;
-  if (!started_) return out;
-  AppendGiveBack(out);
-  AppendDefaultCursorShape(out, traits_.kind);
-  if (cursorColourSet_) out += CursorColourUndo(cursorColourAtStart_);
-  out += kCursorShown;
+  const auto modes = Modes();
+  for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode) out += mode->undo;
   return out;
 }
 
 std::string TerminalScreen::ResumeSequence() const {
   std::string out;
-  if (!started_) return out;
-  if (shown_.autowrap == false) out += kAutowrapOff;
-  if (shown_.region) AppendCsi(out, shown_.region->top, shown_.region->bottom, 'r');
-  if (shown_.attribute) AppendSgr(out, *shown_.attribute, traits_.trueColour, traits_.kind);
-  if (shown_.cursor) AppendCursorPosition(out, *shown_.cursor);
-  if (shown_.cursorShape) AppendCursorShape(out, *shown_.cursorShape, traits_.kind);
-  if (shown_.cursorColour) AppendCursorColour(out, *shown_.cursorColour);
-  if (shown_.cursorVisible) out += *shown_.cursorVisible ? kCursorShown : kCursorHidden;
+  for (const ModeBytes& mode : Modes()) out += mode.take;
   return out;
 }
 
@@ -425,8 +443,6 @@ void TerminalScreen::Restore() {
     placement_.reset();
     cursorColourSet_ = false;
     Send();
-    // Only now: a signal during the write still finds what gives the terminal back.
-    if (link_.signalBytes != nullptr) link_.signalBytes->Set({}, {});
   }
   if (link_.afterRestore) link_.afterRestore();
 }

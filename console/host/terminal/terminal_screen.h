@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "console/host/library_api.h"
 #include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/screen_cells.h"
-#include "console/host/terminal/terminal_restore_bytes.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
@@ -18,6 +18,13 @@ namespace renfold::host::terminal {
 
 // Receives the terminal bytes of one flush, in one piece.
 using ByteSink = std::function<void(std::string_view bytes)>;
+
+// One terminal mode that the screen changes: the bytes that take it again as the terminal had it
+// after the last flush, and the bytes that give it back (both empty while nothing has been sent).
+struct ModeBytes {
+  std::string take;
+  std::string undo;
+};
 
 // What the screen needs from the system around it; every part may be left empty.
 struct TerminalLink {
@@ -29,9 +36,9 @@ struct TerminalLink {
   std::function<std::optional<CellPos>()> askStartCursor;
   // Gives back, after the screen's own give-back, what the screen does not own (the input mode).
   std::function<void()> afterRestore;
-  // Kept current for the signal handlers: always describes the terminal as the last flush left
-  // it. Must outlive the screen.
-  TerminalRestoreBytes* signalBytes = nullptr;
+  // Receives the screen's modes (TerminalScreen::Modes) before every write, for the signal
+  // handlers: always as the terminal will be once the write is done.
+  std::function<void(std::span<const ModeBytes> modes)> publishModes;
 };
 
 // The text screen drawn on a terminal: keeps the cell copy and turns every screen operation into
@@ -85,11 +92,17 @@ class TerminalScreen final : public Video {
   RedrawRequest& RedrawRequested() { return redraw_; }
 
   const ScreenCells& Cells() const { return cells_; }
-  // What gives the terminal back, from the state it is in after the last flush (empty while
-  // nothing has been sent).
+
+  // The screen's modes in the order they are taken again after a stop (and given back in the
+  // reverse order): autowrap, the scroll region (with the cursor's position, which setting the
+  // margins moves), the colours, the cursor's shape and visibility, the cursor's colour (its
+  // undo is CursorColourUndo: empty until a colour has been sent).
+  static constexpr std::size_t kModeCount = 5;
+  std::array<ModeBytes, kModeCount> Modes() const;
+  // What gives the terminal back: the undos of Modes(), in reverse order.
   std::string RestoreSequence() const;
   // What puts back, after RestoreSequence and a stop, the state the terminal had after the last
-  // flush (empty while nothing has been sent).
+  // flush: the takes of Modes(), in order.
   std::string ResumeSequence() const;
 
  private:

@@ -1,12 +1,15 @@
 // The frame around the dialogue: the start, the break poll with pause and printer switch, the
 // keyboard watch, and the one way the program ends.
+#include "console/program_frame.h"
+
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "console/error_texts.h"
-#include "console/host/ascii.h"
+#include "console/error_trap.h"
 #include "console/keyboard_watch.h"
 
 namespace renfold::console {
@@ -27,36 +30,36 @@ bool VersionBelow(host::DosVersion version, int major, int minor) {
 
 }  // namespace
 
-void Console::StartProgram(DialogueEntry runDialogue) {
+void ProgramFrame::StartProgram(const std::function<void()>& runDialogue) {
   const host::DosVersion version = dos_.Version();
   if (VersionBelow(version, 2, 0)) dos_.Terminate(std::nullopt);
   if (VersionBelow(version, 2, 10)) StartupFailure("Requires DOS 2.10 or later");
   // The host has taken over the processor faults and the critical-error reports already.
   frame_.networkPresent = !VersionBelow(version, 3, 0) && dos_.NetworkInstalled();
-  InitConsole();
+  output_.InitConsole();
   frame_.stdinRedirected = !dos_.IsConsole(host::kStdin);
   // Break checking is the break poll's alone; the terminal mode that the host saved is given
   // back at every end.
   try {
-    runDialogue(*this);
+    runDialogue();
   } catch (const std::bad_alloc&) {
     // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
-    ReportFault(error::kOutOfStringSpace);
+    trap_.ReportFault(error::kOutOfStringSpace);
   }
   // The dialogue ends the program itself; should it ever come back, the program still ends
   // through the one common end.
   EndProgram(EndReason::Plain);
 }
 
-void Console::StartupFailure(std::string_view message) {
+void ProgramFrame::StartupFailure(std::string_view message) {
   std::string text = "\r\n";
   text += message;
   text += "\r\n";
-  WritePlain(text);
+  output_.WritePlain(text);
   EndProgram(EndReason::StartupFailure);
 }
 
-void Console::PollKeyboard() {
+void ProgramFrame::PollKeyboard() {
   if (!frame_.watchInstalled) {
     keyboard_.SetWatch(this);
     frame_.watchInstalled = true;
@@ -68,10 +71,10 @@ void Console::PollKeyboard() {
       continue;
     }
     if (const int fault = pendingFault_.exchange(0); fault != 0) {
-      ReportFault(fault);
+      trap_.ReportFault(fault);
     }
     if (frame_.echoRequest.exchange(false)) {
-      TogglePrinterEcho();
+      output_.TogglePrinterEcho();
     } else if (frame_.pauseRequest.exchange(false)) {
       frame_.paused.store(!frame_.paused.load());
     } else if (frame_.breakRequest.exchange(false)) {
@@ -90,25 +93,20 @@ void Console::PollKeyboard() {
   }
 }
 
-void Console::WaitWhilePaused() {
+void ProgramFrame::WaitWhilePaused() {
   // Takes in what has arrived (the watch sees it); blocks only when that posted nothing.
   keyboard_.KeyWaiting();
   if (frame_.eventPending.load()) return;
-  FlushOutput();
+  output_.FlushOutput();
   keyboard_.WaitForInput();
 }
 
-void Console::TogglePrinterEcho() {
-  state_.printerEcho = !state_.printerEcho;
-  if (!state_.printerEcho) dos_.ClosePrinter();
-}
-
-void Console::PostFault(int number) noexcept {
+void ProgramFrame::PostFault(int number) noexcept {
   pendingFault_.store(number);
   frame_.eventPending.store(true);
 }
 
-host::WatchVerdict Console::KeyboardWatch(const host::KeyEvent& event) noexcept {
+host::WatchVerdict ProgramFrame::KeyboardWatch(const host::KeyEvent& event) noexcept {
   const WatchDecision decision = DecideKeyEvent(event, frame_.paused.load(), frame_.networkPresent);
   if (decision.echoRequest) frame_.echoRequest.store(true);
   if (decision.pauseRequest) frame_.pauseRequest.store(true);
@@ -117,76 +115,44 @@ host::WatchVerdict Console::KeyboardWatch(const host::KeyEvent& event) noexcept 
   return decision.verdict;
 }
 
-void Console::OnBreak() {
+void ProgramFrame::OnBreak() {
   keyboard_.Discard();
-  WritePlain("*Break*");
+  output_.WritePlain("*Break*");
   EndProgram(EndReason::Break);
 }
 
-void Console::FlushOutput() {
-  dos_.FlushOutput();
-  video_.Flush();
-}
-
-void Console::WritePlain(std::string_view text) {
-  dos_.FlushOutput();  // what went to standard output before stays before the screen's bytes
-  if (state_.stdoutRedirected) {
-    video_.Flush();
-  } else {
-    video_.BeginPlainOutput();
-  }
-  for (char c : text) dos_.PlainOutput(c);
-}
-
-void Console::HoldForKey() {
+void ProgramFrame::HoldForKey() {
   // A break or a fault that came while a prompt waited finds the cursor shown; the wait is no
   // prompt.
   video_.HideCursor();
-  WritePlain("\r\n");
-  WritePlain("Hit any key to return to system");
+  output_.WritePlain("\r\n");
+  output_.WritePlain("Hit any key to return to system");
   CountedDelay();
   keyboard_.Discard();
   // One key, not echoed, with no break check: Shift, Ctrl or Alt alone put nothing into the
   // type-ahead and so do not end the wait.
   while (!keyboard_.KeyWaiting()) {
-    FlushOutput();
+    output_.FlushOutput();
     keyboard_.WaitForInput();
   }
   keyboard_.ReadKey();
-  WritePlain("\r\n");
+  output_.WritePlain("\r\n");
 }
 
-void Console::EndProgram(EndReason reason) {
+void ProgramFrame::EndProgram(EndReason reason) {
   if (reason != EndReason::StartupFailure) {
-    const bool onConsole = !frame_.stdinRedirected && !state_.stdoutRedirected;
+    const bool onConsole = !frame_.stdinRedirected && !output_.State().stdoutRedirected;
     if ((reason == EndReason::Break || reason == EndReason::FatalError) && onConsole) {
       HoldForKey();
     }
     dos_.FlushOutput();
-    if (consoleUsed_) video_.Restore();
+    output_.RestoreConsole();
     keyboard_.SetWatch(nullptr);
     frame_.watchInstalled = false;
     dos_.ClosePrinter();
   }
   dos_.Terminate(0);
   std::abort();  // the system's terminate does not come back
-}
-
-std::string Console::CommandLineText() {
-  const std::string tail = dos_.CommandTail();
-  std::string text;
-  std::size_t i = 0;
-  while (i < tail.size() && tail[i] == ' ') ++i;
-  for (; i < tail.size() && tail[i] != '\r' && tail[i] != '\0'; ++i) {
-    text += host::AsciiUpper(tail[i]);
-  }
-  return text;
-}
-
-int Console::RenameEntry(std::string_view oldName, std::string_view newName) {
-  const host::RenameResult result = dos_.Rename(oldName, newName);
-  if (result.criticalError != 0) RaiseError(result.criticalError);
-  return result.dosError;
 }
 
 }  // namespace renfold::console

@@ -1,0 +1,87 @@
+// The console's front: builds the parts, starts the dialogue on itself, and the two system
+// services that the dialogue calls directly.
+#include "console/console.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "console/host/ascii.h"
+
+namespace renfold::console {
+
+Console::Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos)
+    : dos_(dos),
+      trap_(output_, frame_),
+      output_(video, dos, trap_),
+      frame_(video, keyboard, dos, output_, trap_),
+      prompt_(video, keyboard, dos, output_, frame_, trap_) {}
+
+Console::~Console() = default;
+
+void Console::StartProgram(DialogueEntry runDialogue) {
+  frame_.StartProgram([this, runDialogue] { runDialogue(*this); });
+}
+
+void Console::PollKeyboard() {
+  frame_.PollKeyboard();
+}
+
+void Console::EndProgram(EndReason reason) {
+  frame_.EndProgram(reason);
+}
+
+void Console::PostFault(int number) noexcept {
+  frame_.PostFault(number);
+}
+
+void Console::SetColour(int foreground, int background) {
+  output_.SetColour(foreground, background);
+}
+
+void Console::PrintText(std::string_view text) {
+  output_.PrintText(text);
+}
+
+void Console::PrintLine(std::string_view text) {
+  output_.PrintLine(text);
+}
+
+// The caller's place in the program is where a failed read is reported.
+[[gnu::noinline]] std::string Console::PromptLine(std::string_view prompt, const void* callSite) {
+  return prompt_.PromptLine(prompt, callSite != nullptr ? callSite : __builtin_return_address(0));
+}
+
+void Console::SetErrorTrap(TrapHandler handler) {
+  trap_.SetErrorTrap(std::move(handler));
+}
+
+[[gnu::noinline]] void Console::RaiseError(int number) {
+  trap_.RaiseErrorAt(number, __builtin_return_address(0));
+}
+
+[[gnu::noinline]] void Console::ReportFault(int number) {
+  trap_.ReportFaultAt(number, __builtin_return_address(0));
+}
+
+void Console::DispatchTrappedFailure() {
+  trap_.DispatchTrappedFailure();
+}
+
+std::string Console::CommandLineText() {
+  const std::string tail = dos_.CommandTail();
+  std::string text;
+  std::size_t i = 0;
+  while (i < tail.size() && tail[i] == ' ') ++i;
+  for (; i < tail.size() && tail[i] != '\r' && tail[i] != '\0'; ++i) {
+    text += host::AsciiUpper(tail[i]);
+  }
+  return text;
+}
+
+int Console::RenameEntry(std::string_view oldName, std::string_view newName) {
+  const host::RenameResult result = dos_.Rename(oldName, newName);
+  if (result.criticalError != 0) trap_.RaiseError(result.criticalError);
+  return result.dosError;
+}
+
+}  // namespace renfold::console

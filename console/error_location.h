@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace renfold::console {
+
+// Where a failure was raised: a base that identifies the module and an offset in it.
+struct ErrorLocation {
+  std::uint16_t base = 0;
+  std::uint16_t offset = 0;
+};
+
+}  // namespace renfold::console

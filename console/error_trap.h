@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+
+#include "console/error_location.h"
+
+namespace renfold::console {
+
+class ConsoleOutput;
+class ProgramFrame;
+
+using TrapHandler = std::function<void()>;
+
+// The error trap.
+struct ErrorTrapState {
+  TrapHandler trapHandler;
+  bool handlingError = false;
+  int lastError = 0;
+  ErrorLocation errorLocation;
+};
+
+// Thrown by a trapped failure to leave the failing operation and every procedure above it; the
+// dialogue's pass loop catches it and hands it to ErrorTrap::DispatchTrappedFailure.
+struct TrappedFailure {};
+
+// The numbered errors: the trap that hands a failure to the program's handler, and the fatal
+// report, written plain, for every failure that the trap does not take. Owns ErrorTrapState.
+class ErrorTrap {
+ public:
+  // The report is written through the output and ends the program through the frame.
+  ErrorTrap(ConsoleOutput& output, ProgramFrame& frame) : output_(output), frame_(frame) {}
+
+  void SetErrorTrap(TrapHandler handler);
+  // Does not return: throws TrappedFailure when the trap takes the failure, else reports it and
+  // ends the program. RaiseError reports its caller as the failure's location.
+  [[noreturn]] void RaiseError(int number);
+  [[noreturn]] void RaiseErrorAt(int number, const void* location);
+  // A failure that no trap may take, recorded like a raised error and reported at once.
+  // ReportFault reports its caller as the failure's location.
+  [[noreturn]] void ReportFault(int number);
+  [[noreturn]] void ReportFaultAt(int number, const void* location);
+  // Runs the armed handler for a trapped failure; when it returns, control is back in the
+  // dialogue and the failure counts as handled.
+  void DispatchTrappedFailure();
+
+  const ErrorTrapState& State() const { return state_; }
+
+ private:
+  void SetErrorLocation(const void* location);
+  [[noreturn]] void ReportFatalError();
+
+  ConsoleOutput& output_;
+  ProgramFrame& frame_;
+  ErrorTrapState state_;
+};
+
+}  // namespace renfold::console

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/host/library_api.h"
+#include "console/host/terminal/terminal_restore_bytes.h"
+
+namespace renfold::host::linux_host {
+
+// Everything the program changes on its terminal and must give back: a list of the modes taken,
+// in the order they were taken, each with the action that undoes it and the one that takes it
+// again. The actions are prepared data (bytes to write, a termios to set, an ioctl with its
+// argument), so that the signal handlers apply them without allocating: the whole list is
+// undone in reverse order of taking on every end, every ending signal, the crash path and before
+// a stop, and taken again in order after the stop.
+//
+// How a part adds a mode (from the main program, never from a signal handler):
+// - Bytes (autowrap, the cursor's shape and visibility, the scroll region, the colours, the
+//   kitty keyboard flags, the cursor colour):
+//     const auto id = modes.TakeBytes(take, undo);
+//   writes `take` now and adds the entry (take may be empty when the change is made by the part's
+//   own writes). When the part's state changes, modes.SetBytes(*id, take, undo) prepares the new
+//   pair: a handler sees the old pair or the new one, never a mix. The cursor colour is
+//   TakeBytes("\x1b]12;<colour>\x1b\\", "\x1b]112\x1b\\") (or, as undo, the colour it had).
+// - An ioctl on the terminal with an int argument (the Linux console's keyboard mode, its
+//   lights):
+//     modes.TakeIoctl(KDSKBMODE, K_MEDIUMRAW, oldMode);
+//     const auto leds = modes.TakeIoctl(KDSETLED, lights, oldLights);
+//   sets `take` now; modes.SetIoctl(*leds, lights, oldLights) when the lights change.
+// - The terminal's termios: TakeTermios(taken, saved) (the session's raw input, see TtySession).
+// Each Take returns nothing when the list is full or there is no terminal; then nothing was
+// changed. A part that must wait after its undo at a normal end (until the terminal has taken
+// it) passes a settle action, which End runs right after that entry's undo; it is never run by a
+// signal handler.
+class TerminalModes {
+ public:
+  using ModeId = std::size_t;
+  using Settle = std::function<void()>;
+  static constexpr std::size_t kMaxModes = 12;
+
+  // tty: the terminal the modes are taken on, not owned; -1: none (every Take refused).
+  explicit TerminalModes(int tty) noexcept : tty_(tty) {}
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  bool HasTerminal() const noexcept { return tty_ >= 0; }
+  int Terminal() const noexcept { return tty_; }
+
+  RENFOLD_CONSOLE_API std::optional<ModeId> TakeBytes(std::string_view take, std::string_view undo,
+                                                      Settle settle = {});
+  RENFOLD_CONSOLE_API bool SetBytes(ModeId id, std::string_view take, std::string_view undo);
+  RENFOLD_CONSOLE_API std::optional<ModeId> TakeIoctl(unsigned long request, int take, int undo);
+  RENFOLD_CONSOLE_API void SetIoctl(ModeId id, int take, int undo) noexcept;
+  std::optional<ModeId> TakeTermios(const termios& taken, const termios& saved);
+
+  // True while the modes are taken (not given back, not stopped). Async-signal-safe.
+  bool Taken() const noexcept { return taken_.load(); }
+
+  // Undoes every mode, in reverse order of taking, until Resume (a stop). Async-signal-safe.
+  RENFOLD_CONSOLE_API void Suspend() noexcept;
+  // Takes every mode again, in order, unless the modes were given back for good; true when they
+  // were. Async-signal-safe.
+  RENFOLD_CONSOLE_API bool Resume() noexcept;
+  // Undoes every mode for good: a later Resume does nothing. Async-signal-safe.
+  RENFOLD_CONSOLE_API void GiveBack() noexcept;
+  // The same at a normal end of the program: each entry's settle action runs after its undo.
+  RENFOLD_CONSOLE_API void End();
+  // Gives back every mode for good and forgets the terminal (before the handlers are installed).
+  void LetGoOfTerminal() noexcept {
+    GiveBack();
+    tty_ = -1;
+  }
+
+ private:
+  enum class Kind : unsigned char { Bytes, Ioctl, Termios };
+  struct Entry {
+    Kind kind = Kind::Bytes;
+    terminal::TerminalRestoreBytes bytes;  // Restore() undoes, Resume() takes again
+    unsigned long request = 0;
+    std::atomic<int> takeArgument{0};
+    std::atomic<int> undoArgument{0};
+    termios taken{};
+    termios saved{};
+    Settle settle;
+  };
+
+  // The next free entry, or nullptr when the list is full or there is no terminal.
+  Entry* NextFree() noexcept;
+  // Takes the mode of the entry just filled and adds it to the list, with no handler between.
+  ModeId TakeNext(Entry& entry) noexcept;
+  void Apply(const Entry& entry, bool take) const noexcept;
+
+  int tty_;
+  std::array<Entry, kMaxModes> entries_{};
+  std::atomic<std::size_t> count_{0};
+  std::atomic<bool> taken_{false};
+  std::atomic<bool> ended_{false};
+};
+
+}  // namespace renfold::host::linux_host

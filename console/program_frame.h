@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+
+#include "console/host/dos.h"
+#include "console/host/keyboard.h"
+#include "console/host/pc_key.h"
+#include "console/host/video.h"
+
+namespace renfold::console {
+
+class ConsoleOutput;
+class ErrorTrap;
+
+// Why the program ends.
+enum class EndReason { Plain, Break, FatalError, StartupFailure };
+
+// The frame around the dialogue. The request flags are set by the keyboard watch, which may run
+// inside a signal handler, and taken by the break poll.
+struct ConsoleFrame {
+  bool stdinRedirected = false;
+  bool networkPresent = false;
+  bool watchInstalled = false;
+  std::atomic<bool> eventPending{false};
+  std::atomic<bool> echoRequest{false};
+  std::atomic<bool> pauseRequest{false};
+  std::atomic<bool> breakRequest{false};
+  std::atomic<bool> paused{false};
+  bool breakPending = false;
+};
+
+// The frame around the dialogue: the start, the break poll with the pause and the printer
+// switch, the keyboard watch, and the one way the program ends. Owns ConsoleFrame.
+class ProgramFrame final : private host::KeyWatch {
+ public:
+  ProgramFrame(host::Video& video, host::Keyboard& keyboard, host::Dos& dos, ConsoleOutput& output,
+               ErrorTrap& trap)
+      : video_(video), keyboard_(keyboard), dos_(dos), output_(output), trap_(trap) {}
+
+  // The start-up checks, then the dialogue; the program ends in the end step.
+  [[noreturn]] void StartProgram(const std::function<void()>& runDialogue);
+  // Installs the watch at the first call; holds the program while it is paused and ends it
+  // after a break.
+  void PollKeyboard();
+  [[noreturn]] void OnBreak();
+  [[noreturn]] void EndProgram(EndReason reason);
+  // A fault posted from a signal handler (async-signal-safe); the next break poll reports it.
+  void PostFault(int number) noexcept;
+
+  // The keyboard watch: decides for every key event before the type-ahead sees it.
+  host::WatchVerdict KeyboardWatch(const host::KeyEvent& event) noexcept;
+
+  const ConsoleFrame& Frame() const { return frame_; }
+
+ private:
+  host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
+    return KeyboardWatch(event);
+  }
+
+  void WaitWhilePaused();
+  void HoldForKey();
+  [[noreturn]] void StartupFailure(std::string_view message);
+
+  host::Video& video_;
+  host::Keyboard& keyboard_;
+  host::Dos& dos_;
+  ConsoleOutput& output_;
+  ErrorTrap& trap_;
+  ConsoleFrame frame_;
+  std::atomic<int> pendingFault_{0};  // a posted fault's error number, 0 when none
+};
+
+}  // namespace renfold::console
