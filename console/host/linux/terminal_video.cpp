@@ -66,6 +66,9 @@ terminal::TerminalTraits TerminalTraitsFromEnvironment(std::optional<terminal::T
   traits.kind = kind.value_or(terminal::KindFromTerm(environment.term));
   traits.trueColour = terminal::ChooseTrueColour(environment, traits.kind);
   traits.utf8 = EnvironmentLocaleIsUtf8();
+  if (const auto highBytes = LocaleHighByteCharacters()) {
+    traits.singleByteGlyphs = terminal::SingleByteGlyphs(*highBytes);
+  }
   return traits;
 }
 
