@@ -166,6 +166,20 @@ TEST(TerminalKeyboard, FlagsAnswerBeforeTheAttributesMeansFullKeyReports) {
   EXPECT_EQ(TakeAll(keyboard), Keys("x"));
 }
 
+TEST(TerminalKeyboard, CursorColourAskedBeforeTheAttributesWhenWanted) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("\x1b[3;7Ra\x1b]12;rgb:0000/0000/0000\x1b\\b\x1b[?64;1c");
+  const auto answers = keyboard.AskTerminal(5s, true);
+  EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b]12;?\x1b\\\x1b[c");
+  EXPECT_EQ(answers.cursorColour, "rgb:0000/0000/0000");
+  EXPECT_EQ(TakeAll(keyboard), Keys("ab"));
+  // Asked no more: the same form is Alt-] and keys.
+  pty.Type("\x1b]12;x");
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard).size(), 5U);
+}
+
 TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateReportsAtTheEnd) {
   Pty pty;
   TerminalModes modes(pty.Slave());

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "console/host/keyboard.h"
 #include "console/host/library_api.h"
@@ -66,15 +67,18 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // What the terminal answered at start.
   struct Answers {
-    std::optional<CellPos> cursor;  // where its cursor stands, row and column from 1
-    bool keyEventReports = false;   // it reports key events in full when asked to
+    std::optional<CellPos> cursor;            // where its cursor stands, row and column from 1
+    bool keyEventReports = false;             // it reports key events in full when asked to
+    std::optional<std::string> cursorColour;  // its cursor colour, fit to be sent back
   };
   // Asks, in one write, where the terminal's cursor stands (CSI 6n), for its keyboard flags
   // (CSI ? u) and for its primary device attributes (CSI c), and reads until the last answer
   // arrives or the time is up: every terminal answers the attributes, only one that reports key
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
-  // type-ahead.
-  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait);
+  // type-ahead. With askCursorColour, also for its cursor colour (OSC 12 ; ?), before the
+  // attributes.
+  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait,
+                                          bool askCursorColour = false);
   // Asks only for the keyboard flags and does not wait: the answer is taken whenever the
   // terminal is read (for a run that draws nothing on the terminal). An answer still unread at
   // the end is read then, with whatever else is waiting, so that it does not reach the shell as
