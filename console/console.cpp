@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "console/hardware_error.h"
 #include "console/host/ascii.h"
 
 namespace renfold::console {
@@ -22,8 +23,8 @@ void Console::StartProgram(DialogueEntry runDialogue) {
   frame_.StartProgram([this, runDialogue] { runDialogue(*this); });
 }
 
-void Console::PollKeyboard() {
-  frame_.PollKeyboard();
+[[gnu::noinline]] void Console::PollKeyboard() {
+  frame_.PollKeyboard(__builtin_return_address(0));
 }
 
 void Console::EndProgram(EndReason reason) {
@@ -80,7 +81,9 @@ std::string Console::CommandLineText() {
 
 int Console::RenameEntry(std::string_view oldName, std::string_view newName) {
   const host::RenameResult result = dos_.Rename(oldName, newName);
-  if (result.criticalError != 0) trap_.RaiseError(result.criticalError);
+  if (result.hardware != host::HardwareFailure::kNone) {
+    trap_.RaiseError(HardwareErrorNumber(result.hardware));
+  }
   return result.dosError;
 }
 

@@ -4,7 +4,12 @@
 
 namespace renfold::console {
 
-// Numbers of the run-time errors that the console layer raises.
+// The run-time error numbers: those with a message text (ErrorText) and 11, the divide-error
+// fault's, which has none. What raises them here: a refused rename, through the dialogue, 5, 53,
+// 58, 64, 74 and 76; a hardware failure during the rename 70 or 57 (HardwareErrorNumber); a failed
+// printer copy 57; the end of redirected input 62; exhausted memory for text 14; the divide-error
+// fault 11; a colour out of range 5 (the dialogue sets none). 24, 25, 27, 68, 71 and 72 are named
+// for their texts only: no failure of the host is reported as them.
 namespace error {
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kDivisionByZero = 11;

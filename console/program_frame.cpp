@@ -59,7 +59,7 @@ void ProgramFrame::StartupFailure(std::string_view message) {
   EndProgram(EndReason::StartupFailure);
 }
 
-void ProgramFrame::PollKeyboard() {
+[[gnu::noinline]] void ProgramFrame::PollKeyboard(const void* site) {
   if (!frame_.watchInstalled) {
     keyboard_.SetWatch(this);
     frame_.watchInstalled = true;
@@ -71,7 +71,9 @@ void ProgramFrame::PollKeyboard() {
       continue;
     }
     if (const int fault = pendingFault_.exchange(0); fault != 0) {
-      trap_.ReportFault(fault);
+      // Reported at the program's step that polled, so that the location is in the dialogue's
+      // code in both programs.
+      trap_.ReportFaultAt(fault, site != nullptr ? site : __builtin_return_address(0));
     }
     if (frame_.echoRequest.exchange(false)) {
       output_.TogglePrinterEcho();

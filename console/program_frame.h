@@ -42,8 +42,9 @@ class ProgramFrame final : private host::KeyWatch {
   // The start-up checks, then the dialogue; the program ends in the end step.
   [[noreturn]] void StartProgram(const std::function<void()>& runDialogue);
   // Installs the watch at the first call; holds the program while it is paused and ends it
-  // after a break.
-  void PollKeyboard();
+  // after a break. A posted fault is reported at site, the program's step that polls (its caller
+  // when none is given).
+  void PollKeyboard(const void* site = nullptr);
   [[noreturn]] void OnBreak();
   [[noreturn]] void EndProgram(EndReason reason);
   // A fault posted from a signal handler (async-signal-safe); the next break poll reports it.

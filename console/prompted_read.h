@@ -41,7 +41,7 @@ class PromptedRead final : public PromptConsole {
   void PutText(std::string_view text) override { output_.PutText(text); }
   void NewLine() override { output_.NewLine(); }
   void MoveTo(int row, int column) override { output_.MoveTo(row, column); }
-  void PollKeyboard() override { frame_.PollKeyboard(); }
+  void PollKeyboard() override { frame_.PollKeyboard(promptSite_); }
   void FlushOutput() override { output_.FlushOutput(); }
   [[noreturn]] void OnBreak() override { frame_.OnBreak(); }
 

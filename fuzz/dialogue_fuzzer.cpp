@@ -22,10 +22,16 @@ namespace text = renfold::dialogue::text;
 using renfold::dialogue::PrepareName;
 using renfold::fuzz::Escaped;
 
-// How the rename service answers: success, or a failure code (with the critical error of a
-// hardware failure).
-constexpr host::RenameResult kAnswers[] = {{0, 0},  {2, 0},  {3, 0},   {5, 0},
-                                           {17, 0}, {16, 0}, {83, 70}, {83, 57}};
+// How the rename service answers: success, or a failure code (with the hardware failure that
+// stopped it).
+constexpr host::RenameResult kAnswers[] = {{0},
+                                           {2},
+                                           {3},
+                                           {5},
+                                           {17},
+                                           {16},
+                                           {83, host::HardwareFailure::kWriteProtected},
+                                           {83, host::HardwareFailure::kDeviceFailure}};
 
 // Bytes of output allowed per byte of input: every byte can end a reply, and a reply brings at
 // most a few lines and one pass of questions.

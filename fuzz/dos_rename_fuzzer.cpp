@@ -1,8 +1,9 @@
 // The rename service on a real folder tree in a temporary folder (drive C: and drive Z: each a
 // folder of it, a third folder beside them outside both drives), with the system's renameat2
 // recorded: every call asks for no replacing, both folders are folders of the drive, a directory
-// keeps its parent; afterwards no entry is lost or made, a refused rename changed nothing, and a
-// rename that succeeded moved exactly one entry, inside its drive.
+// keeps its parent; afterwards no entry is lost or made (the fallback of a file leaves nothing of
+// its own behind), a refused rename changed nothing, a folder never moves without the no-replace
+// flag, and a rename that succeeded moved exactly one entry, inside its drive.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,12 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace linux_host = renfold::host::linux_host;
 using renfold::fuzz::Escaped;
-
-#ifdef RENAME_NOREPLACE
-constexpr unsigned kNoReplace = RENAME_NOREPLACE;
-#else
-constexpr unsigned kNoReplace = 1;
-#endif
 
 struct Entry {
   ino_t parent = 0;
@@ -144,6 +140,7 @@ struct Recorder {
   int injectedErrno = 0;
   int calls = 0;
   std::string detail;
+  bool movedFolder = false;  // the entry renameat2 was asked to move is a folder
 
   ino_t FolderInode(int fd) const {
     struct stat info {};
@@ -160,7 +157,7 @@ struct Recorder {
 
   int Call(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags) {
     ++calls;
-    RENFOLD_FUZZ_CHECK(flags == kNoReplace, "renameat2 without RENAME_NOREPLACE: " + detail);
+    RENFOLD_FUZZ_CHECK(flags == RENAME_NOREPLACE, "renameat2 without RENAME_NOREPLACE: " + detail);
     const ino_t oldFolder = FolderInode(oldDir);
     const ino_t newFolder = FolderInode(newDir);
     CheckFolderOfDrive(oldFolder);
@@ -172,7 +169,8 @@ struct Recorder {
     struct stat info {};
     RENFOLD_FUZZ_CHECK(::fstatat(oldDir, oldName, &info, AT_SYMLINK_NOFOLLOW) == 0,
                        "renameat2 of a missing entry: " + detail);
-    if (S_ISDIR(info.st_mode)) {
+    movedFolder = S_ISDIR(info.st_mode);
+    if (movedFolder) {
       RENFOLD_FUZZ_CHECK(oldFolder == newFolder, "a directory moved to another folder: " + detail);
     }
     if (injectedErrno != 0) {
@@ -235,10 +233,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return recorder.Call(oldDir, from, newDir, to, how);
       });
   const auto result = service.Rename(oldName, newName);
-  const bool succeeded = result.dosError == 0 && result.criticalError == 0;
+  const bool succeeded =
+      result.dosError == 0 && result.hardware == renfold::host::HardwareFailure::kNone;
   RENFOLD_FUZZ_CHECK(recorder.calls <= 1, "renameat2 called more than once: " + detail);
   RENFOLD_FUZZ_CHECK(!succeeded || recorder.calls == 1, "a success without renameat2: " + detail);
-  if (recorder.injectedErrno == EACCES || recorder.injectedErrno == EIO) {
+  // Without the no-replace flag (EINVAL) only a file may still move, by its fallback; any other
+  // failure of the call fails the rename.
+  if (recorder.injectedErrno != 0 && (recorder.injectedErrno != EINVAL || recorder.movedFolder)) {
     RENFOLD_FUZZ_CHECK(!succeeded, "a failed renameat2 reported as success: " + detail);
   }
   const Tree after = tree.Snapshot();

@@ -22,12 +22,18 @@ inline constexpr int kNotSameDevice = 17;
 inline constexpr int kFailOnCriticalError = 83;
 }  // namespace dos_error
 
+// A hardware failure that the system's critical-error callback reports during a request.
+enum class HardwareFailure {
+  kNone,
+  kWriteProtected,  // a write-protected disk
+  kDeviceFailure,   // any other failure of the device
+};
+
 // The outcome of the rename service: dosError is 0 on success, else a DOS error code
-// (dos_error). criticalError, when not 0, is the run-time error number of a hardware failure that
-// the critical-error callback reported (a write-protected disk is 70, a device failure 57).
+// (dos_error); with dos_error::kFailOnCriticalError, hardware says which failure stopped it.
 struct RenameResult {
   int dosError = 0;
-  int criticalError = 0;
+  HardwareFailure hardware = HardwareFailure::kNone;
 };
 
 inline constexpr int kStdin = 0;

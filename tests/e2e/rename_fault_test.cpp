@@ -1,7 +1,7 @@
 // The rename and the lookups before it, with their system calls made to fail: every failure
 // shows the recovery message once, leaves the tree as it was and asks for the old path again,
-// and the next attempt renames; where the file system refuses the no-replace rename the
-// fallback renames, and its own failures change nothing either.
+// and the next attempt renames; where the file system refuses the no-replace rename a folder is
+// refused and a file moved by a hard link, whose own failures change nothing either.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,8 +37,10 @@ Injection Fails(const char* call, const std::string& error, const char* when = "
   return {call, "error=" + error, when};
 }
 
-// The no-replace rename refused on every call, as by a file system without the flag.
-const Injection kNoReplaceRefused = Fails("renameat2", "ENOSYS", "");
+// The no-replace rename refused, as by a file system without the flag.
+Injection NoReplaceRefused(const char* when = "") {
+  return Fails("renameat2", "EINVAL", when);
+}
 
 std::string RenameOfCards(const std::string& error) {
   return R"(^renameat2\(\d+, "cards", \d+, "SOLITAIR.E", RENAME_NOREPLACE\)\s+= -1 )" + error;
@@ -58,47 +60,39 @@ const RenameFaultCase kCases[] = {
     RenameFails("RenameENOTEMPTY", "ENOTEMPTY"),
     RenameFails("RenameEEXIST", "EEXIST"),
     RenameFails("RenameEACCES", "EACCES"),
-    // The fallback: a folder over a placeholder folder of its own, a file by a hard link.
-    {"NoReplaceUnknownFolderMovesOverPlaceholder",
+    // Without the flag a folder is refused (the next attempt has it again); a file gets its new
+    // name as a hard link of the inode open under the old one, which is then removed.
+    {"NoReplaceRefusedFolderIsRefused",
      Entry::Folder,
-     {kNoReplaceRefused},
-     true,
-     {RenameOfCards("ENOSYS")}},
-    {"NoReplaceInvalidFolderMovesOverPlaceholder",
-     Entry::Folder,
-     {Fails("renameat2", "EINVAL", "")},
-     true,
+     {NoReplaceRefused("1")},
+     false,
      {RenameOfCards("EINVAL")}},
-    {"NoReplaceUnknownFileMovesByLink",
+    {"NoReplaceRefusedFileMovesByLink",
      Entry::File,
-     {kNoReplaceRefused},
+     {NoReplaceRefused()},
+     true,
+     {R"(^renameat2\(\d+, "notes.txt", \d+, "MEMO.TXT", RENAME_NOREPLACE\)\s+= -1 EINVAL)"}},
+    // A kernel without the call: the C library reports it as the refused flag.
+    {"KernelWithoutRenameAt2FileMovesByLink",
+     Entry::File,
+     {Fails("renameat2", "ENOSYS", "")},
      true,
      {R"(^renameat2\(\d+, "notes.txt", \d+, "MEMO.TXT", RENAME_NOREPLACE\)\s+= -1 ENOSYS)"}},
-    {"NoReplaceUnknownPlaceholderFails",
-     Entry::Folder,
-     {kNoReplaceRefused, Fails("mkdirat", "EIO")},
-     false,
-     {R"(^mkdirat\(\d+, "SOLITAIR.E", 0700\)\s+= -1 EIO)"}},
-    {"NoReplaceUnknownPlaceholderNameTaken",
-     Entry::Folder,
-     {kNoReplaceRefused, Fails("mkdirat", "EEXIST")},
-     false,
-     {R"(^mkdirat\(\d+, "SOLITAIR.E", 0700\)\s+= -1 EEXIST)"}},
-    {"NoReplaceUnknownMoveOverPlaceholderFails",
-     Entry::Folder,
-     {kNoReplaceRefused, Fails("renameat", "EIO")},
-     false,
-     {R"(^renameat\(\d+, "cards", \d+, "SOLITAIR.E"\)\s+= -1 EIO)"}},
-    {"NoReplaceUnknownLinkFails",
+    {"NoReplaceRefusedLinkFails",
      Entry::File,
-     {kNoReplaceRefused, Fails("linkat", "EPERM")},
+     {NoReplaceRefused(), Fails("linkat", "EPERM")},
      false,
-     {R"(^linkat\(\d+, "notes.txt", \d+, "MEMO.TXT", 0\)\s+= -1 EPERM)"}},
-    {"NoReplaceUnknownUnlinkOfOldNameFails",
+     {R"(^linkat\(\d+, "", \d+, "MEMO.TXT", AT_EMPTY_PATH\)\s+= -1 EPERM)"}},
+    {"NoReplaceRefusedPrivateFolderFails",
      Entry::File,
-     {kNoReplaceRefused, Fails("unlinkat", "EBUSY")},
+     {NoReplaceRefused(), Fails("mkdirat", "EIO")},
      false,
-     {R"(^unlinkat\(\d+, "notes.txt", 0\)\s+= -1 EBUSY)"}},
+     {R"(^mkdirat\(\d+, "\.renfold-\d+-0", 0700\)\s+= -1 EIO)"}},
+    {"NoReplaceRefusedTakingOfTheOldNameFails",
+     Entry::File,
+     {NoReplaceRefused(), Fails("renameat", "EIO")},
+     false,
+     {R"(^renameat\(\d+, "notes.txt", \d+, "old"\)\s+= -1 EIO)"}},
     // The lookup: the one listing of the folder for both names (its first read, and the read
     // that finds its end).
     {"LookupListingReadEIO",

@@ -175,7 +175,7 @@ TEST(Dialogue, FailedRenamesEachPrintTheRecoveryOnceAndAskForTheOldPath) {
       "c:\\old\r\ny\r\nc:\\new\r\ny\r\n";
   int calls = 0;
   run.dos.renameResult = [&](std::string_view, std::string_view) {
-    return host::RenameResult{++calls == 1 ? 3 : 0, 0};
+    return host::RenameResult{++calls == 1 ? 3 : 0};
   };
   run.Run();
   ASSERT_TRUE(run.ended);
@@ -199,9 +199,7 @@ TEST(Dialogue, EndOfInputAfterAFailedRenameEndsWithTheReport) {
   run.dos.stdinIsConsole = false;
   run.dos.commandTail = "c:\\missing";
   run.dos.stdinBytes = "y\r\nc:\\new\r\ny\r\n";
-  run.dos.renameResult = [](std::string_view, std::string_view) {
-    return host::RenameResult{2, 0};
-  };
+  run.dos.renameResult = [](std::string_view, std::string_view) { return host::RenameResult{2}; };
   run.Run();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitStatus, 0);
@@ -214,16 +212,22 @@ TEST(Dialogue, EndOfInputAfterAFailedRenameEndsWithTheReport) {
 }
 
 TEST(Dialogue, CriticalErrorDuringTheRenameIsTrappedToo) {
-  ProgramRun run;
-  run.dos.commandTail = "c:\\games";
-  run.keyboard.Type("y\r").Type("c:\\new\r").Type("y\r");
-  run.dos.renameResult = [](std::string_view, std::string_view) {
-    return host::RenameResult{0, 70};  // a write-protected disk
+  const std::pair<host::HardwareFailure, int> failures[] = {
+      {host::HardwareFailure::kWriteProtected, 70},
+      {host::HardwareFailure::kDeviceFailure, 57},
   };
-  run.Run();
-  EXPECT_NE(run.FindRow(kRecovery), 0) << run.Screen();
-  EXPECT_EQ(run.video.At(run.FindRow(kRecovery), 1).attribute, kBrightWhite);
-  EXPECT_EQ(run.console.Trap().lastError, 70);
+  for (const auto& [failure, number] : failures) {
+    ProgramRun run;
+    run.dos.commandTail = "c:\\games";
+    run.keyboard.Type("y\r").Type("c:\\new\r").Type("y\r");
+    run.dos.renameResult = [failure = failure](std::string_view, std::string_view) {
+      return host::RenameResult{host::dos_error::kFailOnCriticalError, failure};
+    };
+    run.Run();
+    EXPECT_NE(run.FindRow(kRecovery), 0) << run.Screen();
+    EXPECT_EQ(run.video.At(run.FindRow(kRecovery), 1).attribute, kBrightWhite);
+    EXPECT_EQ(run.console.Trap().lastError, number);
+  }
 }
 
 TEST(Dialogue, RedirectedRunTranscript) {

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
+#include "console/host/linux/owned_fd.h"
 #include "tests/support/temp_dir.h"
 
 namespace renfold::host::linux_host {
@@ -114,7 +119,7 @@ TEST_F(RenameTree, RefusalsCarryTheirCodesAndChangeNothing) {
   for (const auto& c : cases) {
     const RenameResult result = service.Rename(c.oldName, c.newName);
     EXPECT_EQ(result.dosError, c.code) << c.oldName << " to " << c.newName;
-    EXPECT_EQ(result.criticalError, 0) << c.oldName << " to " << c.newName;
+    EXPECT_EQ(result.hardware, HardwareFailure::kNone) << c.oldName << " to " << c.newName;
   }
   EXPECT_EQ(Snapshot(), before);
 }
@@ -312,19 +317,121 @@ int RefuseTheFlag(int, const char*, int, const char*, unsigned) {
   return -1;
 }
 
-TEST_F(RenameTree, WithoutTheNoReplaceFlagTheFallbackRenames) {
+TEST_F(RenameTree, WithoutTheNoReplaceFlagAFileMovesAndAFolderIsRefused) {
   Folder("c/GAMES/CARDS");
   File("c/GAMES/CARDS/inside", "kept");
   File("c/GAMES/FILE.TXT", "moved");
   Folder("c/OTHER");
   const DosRename service = Service(RefuseTheFlag);
-  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\DECK").dosError, 0);
+  const auto before = Snapshot();
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\DECK").dosError, 5);
+  EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(service.Rename("C:\\GAMES\\FILE.TXT", "C:\\OTHER\\NEW.TXT").dosError, 0);
-  EXPECT_FALSE(Exists("c/GAMES/CARDS"));
-  EXPECT_EQ(Content("c/GAMES/DECK/inside"), "kept");
   EXPECT_FALSE(Exists("c/GAMES/FILE.TXT"));
   EXPECT_EQ(Content("c/OTHER/NEW.TXT"), "moved");
   EXPECT_EQ(fs::hard_link_count(root_ / "c/OTHER/NEW.TXT"), 1u);
+  auto expected = before;
+  std::replace(expected.begin(), expected.end(), std::string("c/GAMES/FILE.TXT = moved"),
+               std::string("c/OTHER/NEW.TXT = moved"));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Snapshot(), expected);  // and nothing is left behind
+}
+
+// Another process doing one thing to a folder over and over, as fast as it can, from the moment
+// it is made until it goes (it is killed then: it is this test's own child).
+class RacingProcess {
+ public:
+  template <typename Step>
+  explicit RacingProcess(Step step) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    const OwnedFd readEnd(ends[0]);
+    OwnedFd writeEnd(ends[1]);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      step();
+      (void)!::write(writeEnd.Get(), "r", 1);  // it has begun
+      for (;;) step();
+    }
+    writeEnd.Reset();
+    char begun = 0;
+    (void)!::read(readEnd.Get(), &begun, 1);
+  }
+  ~RacingProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  RacingProcess(const RacingProcess&) = delete;
+  RacingProcess& operator=(const RacingProcess&) = delete;
+  bool Running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+constexpr int kRaces = 200;
+
+TEST_F(RenameTree, WithoutTheNoReplaceFlagASwapOfTheOldNameLosesNoFile) {
+  const std::vector<std::string> renamed = {"c/MEMO.TXT = notes", "c/OTHER.TXT = other"};
+  const std::vector<std::string> unchanged = {"c/NOTES.TXT = notes", "c/OTHER.TXT = other"};
+  const std::vector<std::string> swappedBack = {"c/MEMO.TXT = other", "c/OTHER.TXT = notes"};
+  const std::vector<std::string> refusedSwapped = {"c/NOTES.TXT = other", "c/OTHER.TXT = notes"};
+  int moved = 0;
+  for (int race = 0; race < kRaces; ++race) {
+    fs::remove_all(root_ / "c");
+    File("c/NOTES.TXT", "notes");
+    File("c/OTHER.TXT", "other");
+    const DosRename service = Service(RefuseTheFlag);
+    RenameResult result;
+    {
+      const OwnedFd folder(::open((root_ / "c").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      const RacingProcess swapper([dir = folder.Get()] {
+        ::renameat2(dir, "NOTES.TXT", dir, "OTHER.TXT", RENAME_EXCHANGE);
+      });
+      ASSERT_TRUE(swapper.Running());
+      result = service.Rename("C:\\NOTES.TXT", "C:\\MEMO.TXT");
+    }
+    // Both files are there, each under one name: renamed, or refused with the tree as it was.
+    std::vector<std::string> files;
+    for (const auto& line : Snapshot()) {
+      if (line.starts_with("c/") && line != "c/") files.push_back(line);
+    }
+    if (result.dosError == 0) {
+      ++moved;
+      EXPECT_TRUE(files == renamed || files == swappedBack) << testing::PrintToString(files);
+    } else {
+      EXPECT_EQ(result.dosError, 5);
+      EXPECT_TRUE(files == unchanged || files == refusedSwapped) << testing::PrintToString(files);
+    }
+    for (const char* name : {"c/MEMO.TXT", "c/NOTES.TXT", "c/OTHER.TXT"}) {
+      if (Exists(name)) {
+        EXPECT_EQ(fs::hard_link_count(root_ / name), 1u) << name;
+      }
+    }
+  }
+  RecordProperty("renamed", moved);
+}
+
+TEST_F(RenameTree, WithoutTheNoReplaceFlagAFolderNeverTakesANameThatComesAndGoes) {
+  for (int race = 0; race < kRaces; ++race) {
+    fs::remove_all(root_ / "c");
+    Folder("c/CARDS");
+    File("c/CARDS/inside", "kept");
+    const DosRename service = Service(RefuseTheFlag);
+    RenameResult result;
+    {
+      const OwnedFd folder(::open((root_ / "c").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      // Another program's empty folder under the new name, made and removed again.
+      const RacingProcess other([dir = folder.Get()] {
+        if (::mkdirat(dir, "DECK", 0700) == 0) ::unlinkat(dir, "DECK", AT_REMOVEDIR);
+      });
+      ASSERT_TRUE(other.Running());
+      result = service.Rename("C:\\CARDS", "C:\\DECK");
+    }
+    EXPECT_EQ(result.dosError, 5);
+    ASSERT_EQ(Content("c/CARDS/inside"), "kept") << "race " << race;
+  }
 }
 
 RenameAt2Function FailWith(int error) {
@@ -341,15 +448,26 @@ TEST_F(RenameTree, SystemErrorsBecomeDosCodes) {
     RenameResult expected;
   };
   const ErrnoCase cases[] = {
-      {ENOENT, {2, 0}},  {ENOTDIR, {3, 0}},   {ELOOP, {3, 0}},  {ENAMETOOLONG, {3, 0}},
-      {EEXIST, {5, 0}},  {ENOTEMPTY, {5, 0}}, {EACCES, {5, 0}}, {EPERM, {5, 0}},
-      {EBUSY, {5, 0}},   {ENOSPC, {5, 0}},    {EMLINK, {5, 0}}, {EXDEV, {17, 0}},
-      {EROFS, {83, 70}}, {EIO, {83, 57}},     {ENOMEM, {5, 0}},
+      {ENOENT, {2}},
+      {ENOTDIR, {3}},
+      {ELOOP, {3}},
+      {ENAMETOOLONG, {3}},
+      {EEXIST, {5}},
+      {ENOTEMPTY, {5}},
+      {EACCES, {5}},
+      {EPERM, {5}},
+      {EBUSY, {5}},
+      {ENOSPC, {5}},
+      {EMLINK, {5}},
+      {EXDEV, {17}},
+      {EROFS, {83, HardwareFailure::kWriteProtected}},
+      {EIO, {83, HardwareFailure::kDeviceFailure}},
+      {ENOMEM, {5}},
   };
   for (const auto& c : cases) {
     const RenameResult result = Service(FailWith(c.error)).Rename("C:\\CARDS", "C:\\DECK");
     EXPECT_EQ(result.dosError, c.expected.dosError) << c.error;
-    EXPECT_EQ(result.criticalError, c.expected.criticalError) << c.error;
+    EXPECT_EQ(result.hardware, c.expected.hardware) << c.error;
   }
   EXPECT_TRUE(Exists("c/CARDS"));
 }

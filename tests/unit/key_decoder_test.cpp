@@ -283,6 +283,37 @@ TEST(KeyDecoder, SequenceTableWholeByteByByteAndAmongOtherKeys) {
   }
 }
 
+TEST(KeyDecoder, ASingleByteCharacterSetTypesItsCharacters) {
+  HighByteCharacters latin1{};
+  for (std::size_t i = 0; i < latin1.size(); ++i) latin1[i] = static_cast<char32_t>(0x80 + i);
+  struct HighByteCase {
+    std::string_view bytes;
+    std::vector<std::uint8_t> typed;  // code page 437 characters
+  };
+  const HighByteCase cases[] = {
+      {"\xE9", {0x82}},  // e acute
+      {"a\xFC"
+       "b",
+       {'a', 0x81, 'b'}},          // u umlaut between letters
+      {"\xA4\xE9", {0x82}},        // the currency sign: no such character
+      {"\xC4\xE4", {0x8E, 0x84}},  // A and a umlaut, a lead byte of UTF-8 first
+      {"\x85", {}},                // a control code of the set
+  };
+  for (const HighByteCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.SetHighByteCharacters(latin1);
+    decoder.Feed(c.bytes);
+    std::vector<std::uint8_t> typed;
+    for (const KeyEvent& event : decoder.TakeEvents()) {
+      if (event.givesKey) typed.push_back(event.key.character);
+    }
+    EXPECT_EQ(typed, c.typed) << testing::PrintToString(c.bytes);
+  }
+  KeyDecoder utf8;  // without the table the same byte starts a UTF-8 character
+  utf8.Feed("\xE9"sv);
+  EXPECT_TRUE(utf8.TakeEvents().empty());
+}
+
 TEST(KeyDecoder, EveryAsciiByteTypesItself) {
   for (int byte = 0; byte < 128; ++byte) {
     if (byte == 27) continue;  // Esc waits for what follows

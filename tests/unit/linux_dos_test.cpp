@@ -17,39 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/latin1_locale.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/child_process.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
+using test::ScopedEnv;
+
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 LinuxDos MakeDos(const std::vector<const char*>& argv) {
   return LinuxDos(static_cast<int>(argv.size()), argv.data(), {});
@@ -73,6 +51,24 @@ TEST(CommandTail, ConvertsUtf8ToCodePage437) {
                             false),
             "c:\\b\xFC"
             "cher");  // as it is
+}
+
+TEST(CommandTail, ConvertsTheLocalesSingleByteCharactersToCodePage437) {
+  HighByteCharacters latin1{};
+  for (std::size_t i = 0; i < latin1.size(); ++i) latin1[i] = static_cast<char32_t>(0x80 + i);
+  EXPECT_EQ(MakeCommandTail({"c:\\caf\xE9", "\xFC"}, false, latin1), "c:\\caf\x82 \x81");
+  EXPECT_EQ(MakeCommandTail({"\xA4\xB1x"}, false, latin1), "\xF1x");  // no currency sign
+  HighByteCharacters holes{};  // a byte that is no character is left out
+  EXPECT_EQ(MakeCommandTail({"a\xE9"}, false, holes), "a");
+  EXPECT_EQ(MakeCommandTail({"\xC3\xBC"}, true, latin1), "\x81");  // UTF-8 goes first
+}
+
+TEST(CommandTail, FromALatin1Locale) {
+  const test::Latin1Locale locale;
+  ASSERT_TRUE(locale.Made()) << "localedef failed: tools/test-all installs the package locales";
+  const ScopedEnv path("LOCPATH", locale.Folder().c_str());
+  const ScopedEnv lcAll("LC_ALL", test::Latin1Locale::kName);
+  EXPECT_EQ(MakeDos({"renfold", "c:\\caf\xE9"}).CommandTail(), "c:\\caf\x82");
 }
 
 TEST(CommandTail, IsCutTo126BytesAfterConversion) {

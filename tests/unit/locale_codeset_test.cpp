@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/latin1_locale.h"
+#include "tests/support/scoped_env.h"
+
 namespace renfold::host::linux_host {
 namespace {
 
@@ -31,6 +34,24 @@ TEST(LocaleCodeset, FromTheFirstVariableThatIsSet) {
     EXPECT_EQ(LocaleCodesetIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
         << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(LocaleHighByteCharacters, OnlyForASingleByteLocaleBeyondAscii) {
+  const test::Latin1Locale locale;
+  ASSERT_TRUE(locale.Made()) << "localedef failed: tools/test-all installs the package locales";
+  const test::ScopedEnv path("LOCPATH", locale.Folder().c_str());
+  {
+    const test::ScopedEnv lcAll("LC_ALL", test::Latin1Locale::kName);
+    const auto characters = LocaleHighByteCharacters();
+    ASSERT_TRUE(characters.has_value());
+    for (std::size_t i = 0; i < characters->size(); ++i) {
+      EXPECT_EQ((*characters)[i], 0x80 + i) << i;  // Latin-1 is the first 256 code points
+    }
+  }
+  for (const char* name : {"C", "POSIX", "C.UTF-8", "no_SUCH.locale"}) {
+    const test::ScopedEnv lcAll("LC_ALL", name);
+    EXPECT_FALSE(LocaleHighByteCharacters().has_value()) << name;
   }
 }
 

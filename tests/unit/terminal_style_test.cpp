@@ -80,6 +80,26 @@ TEST(TerminalGlyphs, Utf8SymbolsOrPrintableAscii) {
   }
 }
 
+TEST(TerminalGlyphs, InASingleByteCharacterSetWhereItHasThem) {
+  HighByteCharacters latin1{};
+  for (std::size_t i = 0; i < latin1.size(); ++i) latin1[i] = static_cast<char32_t>(0x80 + i);
+  TerminalTraits traits;
+  traits.singleByteGlyphs = SingleByteGlyphs(latin1);
+  const std::pair<std::uint8_t, std::string_view> cases[] = {
+      {'A', "A"},  {0x82, "\xE9"}, {0x81, "\xFC"}, {0xE1, "\xDF"}, {0xF1, "\xB1"},
+      {0xB0, "?"}, {1, "?"},       {0, " "},       {0xFF, " "},    {0x9C, "\xA3"},
+  };
+  for (const auto& [byte, shown] : cases) {
+    std::string out;
+    AppendGlyph(out, byte, traits);
+    EXPECT_EQ(out, shown) << "byte " << int{byte};
+  }
+  traits.utf8 = true;  // UTF-8 wins
+  std::string out;
+  AppendGlyph(out, 0x82, traits);
+  EXPECT_EQ(out, "\u00E9");
+}
+
 TEST(TerminalTraits, TrueColourOnlyWhenAnnounced) {
   EXPECT_TRUE(ColourTermIsTrueColour("truecolor"));
   EXPECT_TRUE(ColourTermIsTrueColour("24bit"));

@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
 #include "console/host/linux/folder_lookup.h"
+#include "console/host/linux/link_move.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -24,21 +25,12 @@ using dos_error::kFailOnCriticalError;
 using dos_error::kFileNotFound;
 using dos_error::kNotSameDevice;
 using dos_error::kPathNotFound;
-// Run-time errors of the critical-error callback.
-constexpr int kPermissionDenied = 70;  // a write-protected disk
-constexpr int kDeviceIoError = 57;
-
-#ifdef RENAME_NOREPLACE
-constexpr unsigned kNoReplace = RENAME_NOREPLACE;
-#else
-constexpr unsigned kNoReplace = 1;
-#endif
 
 RenameResult Refused(int code) {
-  return {code, 0};
+  return {code, HardwareFailure::kNone};
 }
-RenameResult Critical(int error) {
-  return {kFailOnCriticalError, error};
+RenameResult Critical(HardwareFailure failure) {
+  return {kFailOnCriticalError, failure};
 }
 
 // The DOS answer for a failed rename request.
@@ -53,9 +45,9 @@ RenameResult FromRenameErrno(int error) {
     case EXDEV:
       return Refused(kNotSameDevice);
     case EROFS:
-      return Critical(kPermissionDenied);
+      return Critical(HardwareFailure::kWriteProtected);
     case EIO:
-      return Critical(kDeviceIoError);
+      return Critical(HardwareFailure::kDeviceFailure);
     default:
       return Refused(kAccessDenied);
   }
@@ -70,7 +62,7 @@ RenameResult FromLookupErrno(int error) {
     case ENAMETOOLONG:
       return Refused(kPathNotFound);
     case EIO:
-      return Critical(kDeviceIoError);
+      return Critical(HardwareFailure::kDeviceFailure);
     default:
       return Refused(kAccessDenied);
   }
@@ -203,34 +195,11 @@ bool SameFolder(int a, int b) {
          infoA.st_ino == infoB.st_ino;
 }
 
-// Where the file system refuses the no-replace flag: a folder goes over an empty folder made for
-// it (making it fails when the name exists), anything else gets its new name as a hard link
-// first. 0 or errno.
-int MoveFolderOverPlaceholder(int oldDir, const char* oldName, int newDir, const char* newName) {
-  if (::mkdirat(newDir, newName, 0700) != 0) return errno;
-  if (::renameat(oldDir, oldName, newDir, newName) == 0) return 0;
-  const int error = errno;
-  ::unlinkat(newDir, newName, AT_REMOVEDIR);
-  return error;
-}
-
-int MoveByLink(int oldDir, const char* oldName, int newDir, const char* newName) {
-  if (::linkat(oldDir, oldName, newDir, newName, 0) != 0) return errno;
-  if (::unlinkat(oldDir, oldName, 0) == 0) return 0;
-  const int error = errno;
-  ::unlinkat(newDir, newName, 0);
-  return error;
-}
-
 }  // namespace
 
 int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* newName,
                     unsigned flags) {
-#ifdef RENAME_NOREPLACE
   return ::renameat2(oldDir, oldName, newDir, newName, flags);
-#else
-  return static_cast<int>(::syscall(SYS_renameat2, oldDir, oldName, newDir, newName, flags));
-#endif
 }
 
 DosRename::DosRename(const std::string& cDrive, const std::string& zDrive,
@@ -298,11 +267,15 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
 
 RenameResult DosRename::Move(int oldDir, const std::string& oldName, int newDir,
                              const std::string& newName, bool isFolder) const {
-  if (renameAt2_(oldDir, oldName.c_str(), newDir, newName.c_str(), kNoReplace) == 0) return {};
+  if (renameAt2_(oldDir, oldName.c_str(), newDir, newName.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
   int error = errno;
-  if (error == EINVAL || error == ENOSYS) {
-    error = isFolder ? MoveFolderOverPlaceholder(oldDir, oldName.c_str(), newDir, newName.c_str())
-                     : MoveByLink(oldDir, oldName.c_str(), newDir, newName.c_str());
+  // The file system refuses the flag (the C library reports a kernel without the call so too).
+  // A plain rename replaces an empty folder under the new name, and no check before it can keep
+  // another process from making one there: a folder is refused rather than risk one.
+  if (error == EINVAL) {
+    error = isFolder ? EACCES : MoveFileByLink(oldDir, oldName.c_str(), newDir, newName.c_str());
   }
   return error == 0 ? RenameResult{} : FromRenameErrno(error);
 }

@@ -24,7 +24,10 @@ int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* new
 // in code page 437, a-z upper-cased, equals the DOS name upper-cased. Names are taken in their DOS
 // form ("SOL." and "SOL " are SOL). Each folder is read at most once per request: where the two
 // paths share folders, their names are looked up there together. The checks and their codes come
-// in the order DOS makes them; an existing entry is never replaced.
+// in the order DOS makes them; an existing entry is never replaced. Where the file system refuses
+// the no-replace flag a file is moved by a hard link (MoveFileByLink) and a folder is refused
+// (code 5): nothing else renames a folder without a window in which another program's empty
+// folder under the new name would be replaced.
 class DosRename {
  public:
   // Opens drive C:'s folder now and Z:'s when it is first used; a folder that cannot be opened

@@ -14,15 +14,32 @@ namespace {
 
 constexpr std::size_t kCommandTailLimit = 126;  // the 127th byte of the tail is its carriage return
 
+std::string HighBytesToCp437(std::string_view bytes, const HighByteCharacters& highBytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      text.push_back(c);
+    } else if (const auto converted = UnicodeToCp437(highBytes[byte - 0x80]);
+               highBytes[byte - 0x80] != 0 && converted) {
+      text.push_back(static_cast<char>(*converted));
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8) {
+std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8,
+                            const std::optional<HighByteCharacters>& highBytes) {
   std::string joined;
   for (const auto& argument : arguments) {
     if (&argument != &arguments.front()) joined.push_back(' ');
     joined += argument;
   }
-  std::string tail = utf8 ? Utf8ToCp437(joined) : joined;
+  std::string tail = utf8        ? Utf8ToCp437(joined)
+                     : highBytes ? HighBytesToCp437(joined, *highBytes)
+                                 : joined;
   if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);
   return tail;
 }
@@ -35,9 +52,7 @@ LinuxDos::LinuxDos(int argc, const char* const* argv, std::function<void()> befo
     : beforeExit_(std::move(beforeExit)), rename_(std::move(rename)) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  commandTail_ = MakeCommandTail(
-      arguments,
-      LocaleCodesetIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  commandTail_ = MakeCommandTail(arguments, EnvironmentLocaleIsUtf8(), LocaleHighByteCharacters());
 }
 
 LinuxDos::~LinuxDos() = default;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/host/dos.h"
+#include "console/host/high_byte_characters.h"
 #include "console/host/library_api.h"
 #include "console/host/linux/dos_rename.h"
 #include "console/host/linux/print_spooler.h"
@@ -16,9 +17,12 @@
 
 namespace renfold::host::linux_host {
 
-// The command tail: the arguments joined with single blanks, in code page 437 (from UTF-8 when
-// the locale's codeset is, else the bytes as they are), cut to 126 bytes.
-std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8);
+// The command tail: the arguments joined with single blanks, in code page 437, cut to 126 bytes.
+// From UTF-8 when the locale's codeset is; else from the locale's single-byte characters where
+// they are given (highBytes); else the bytes as they are. Characters that code page 437 lacks
+// are left out.
+std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8,
+                            const std::optional<HighByteCharacters>& highBytes = std::nullopt);
 
 // The DOS services on Linux: handles 0 and 1 are descriptors 0 and 1, the printer (handle 4) is
 // the print spooler, the rename works on the host's folders (C: is the directory the program was

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
@@ -43,6 +44,7 @@ TerminalKeyboard::TerminalKeyboard(int ttyFd) : tty_(ttyFd), ended_(ttyFd < 0) {
   }
   wakeRead_ = OwnedFd(fds[0]);
   wakeWrite_ = OwnedFd(fds[1]);
+  if (const auto highBytes = LocaleHighByteCharacters()) decoder_.SetHighByteCharacters(*highBytes);
 }
 
 TerminalKeyboard::~TerminalKeyboard() = default;

@@ -14,6 +14,9 @@ terminal::TerminalTraits TerminalTraitsFromEnvironment() {
   terminal::TerminalTraits traits;
   traits.trueColour = terminal::ColourTermIsTrueColour(std::getenv("COLORTERM"));
   traits.utf8 = EnvironmentLocaleIsUtf8();
+  if (const auto highBytes = LocaleHighByteCharacters()) {
+    traits.singleByteGlyphs = terminal::SingleByteGlyphs(*highBytes);
+  }
   return traits;
 }
 

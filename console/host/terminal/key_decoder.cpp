@@ -258,6 +258,10 @@ void KeyDecoder::Ground(std::uint8_t byte) {
     state_ = State::Escape;
   } else if (byte < 0x80) {
     EmitTyped(byte, 0);
+  } else if (highBytes_) {
+    if (const char32_t character = (*highBytes_)[byte - 0x80]; character != 0) {
+      EmitCharacter(character);
+    }
   } else if (utf8_.Feed(byte).kind == Utf8Step::Kind::More) {
     state_ = State::Utf8;  // else a byte that starts no character, dropped
   }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/host/high_byte_characters.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/key_event_report.h"
 #include "console/host/utf8.h"
@@ -53,6 +54,9 @@ class KeyDecoder {
   // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
+  // The terminal types in a single-byte character set, not UTF-8: a byte beyond ASCII is the
+  // character the table gives it (dropped where there is none, or code page 437 lacks it).
+  void SetHighByteCharacters(const HighByteCharacters& characters) { highBytes_ = characters; }
 
  private:
   enum class State : std::uint8_t {
@@ -107,6 +111,7 @@ class KeyDecoder {
   std::optional<int> keyboardFlags_;
   bool attributesAnswered_ = false;
   bool fullKeyReports_ = false;
+  std::optional<HighByteCharacters> highBytes_;
   UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;
 };

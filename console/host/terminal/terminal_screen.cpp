@@ -142,7 +142,7 @@ void TerminalScreen::DrawSpan(int row, int first, int last) {
   for (int column = first; column <= last; ++column) {
     const Cell& cell = cells_.At(row, column);
     SelectAttribute(cell.attribute);
-    AppendGlyph(out_, cell.character, traits_.utf8);
+    AppendGlyph(out_, cell.character, traits_);
   }
   // Without autowrap the cursor stops in the last column; where exactly is not relied on.
   if (last < terminal_.columns) {

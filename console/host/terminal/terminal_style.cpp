@@ -83,4 +83,31 @@ void AppendGlyph(std::string& out, std::uint8_t byte, bool utf8) {
   }
 }
 
+std::array<std::uint8_t, 256> SingleByteGlyphs(const HighByteCharacters& characters) {
+  std::array<std::uint8_t, 256> glyphs{};
+  for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+    const char32_t glyph = Cp437Glyph(static_cast<std::uint8_t>(byte));
+    if (glyph >= 0x20 && glyph < 0x7F) {
+      glyphs[byte] = static_cast<std::uint8_t>(glyph);
+      continue;
+    }
+    for (std::size_t high = 0; high < characters.size(); ++high) {
+      if (characters[high] == glyph && glyph >= 0xA0) {
+        glyphs[byte] = static_cast<std::uint8_t>(0x80 + high);
+        break;
+      }
+    }
+  }
+  return glyphs;
+}
+
+void AppendGlyph(std::string& out, std::uint8_t byte, const TerminalTraits& traits) {
+  if (traits.utf8 || !traits.singleByteGlyphs) {
+    AppendGlyph(out, byte, traits.utf8);
+    return;
+  }
+  const std::uint8_t shown = (*traits.singleByteGlyphs)[byte];
+  out += shown != 0 ? static_cast<char>(shown) : '?';
+}
+
 }  // namespace renfold::host::terminal
