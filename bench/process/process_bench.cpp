@@ -217,7 +217,7 @@ void BinaryFloors() {
   std::ifstream in(version.stdoutPath, std::ios::binary);
   const std::string versionText((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-  auto launcher = [&tree](std::vector<std::string> argv) {
+  auto launcher = [&tree](const std::vector<std::string>& argv) {
     return [&tree, argv](int) {
       Launch launch;
       launch.argv = argv;
