@@ -17,7 +17,9 @@ std::string StageCopies(const TempTree& tree, const std::string& folder, const s
   if (fs::is_directory(library)) {
     const fs::path to = fs::path(tree.Path(folder)) / "lib" / "renfold";
     fs::create_directories(to);
-    fs::copy(library, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // The folder itself may be a link; the links inside it (the library's names) stay links.
+    fs::copy(fs::canonical(library), to,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
   return bin.string();
 }
