@@ -6,27 +6,38 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/error_texts.h"
+#include "console/host/linux/console_key_source.h"
+#include "console/host/linux/console_keymap.h"
+#include "console/host/linux/linux_console.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
 #include "console/host/linux/standard_descriptors.h"
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_video.h"
 #include "console/host/linux/tty_session.h"
+#include "console/host/terminal/terminal_screen.h"
 #include "console/host/video.h"
 
 namespace renfold::app {
 namespace {
 
+using host::linux_host::ConsoleKeyboardMode;
+using host::linux_host::ConsoleKeySource;
 using host::linux_host::DivideErrorHandler;
+using host::linux_host::Drawing;
 using host::linux_host::EndAsBySignal;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
 using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;
-using host::linux_host::TerminalVideo;
+using host::linux_host::TerminalLinkOf;
+using host::linux_host::TerminalSizeAtStart;
+using host::linux_host::TerminalTraitsFromEnvironment;
 using host::linux_host::TtySession;
+using host::terminal::TerminalScreen;
 
 // The divide-error fault goes to the console as the error it stands for.
 class DivideErrorReport final : public DivideErrorHandler {
@@ -43,9 +54,17 @@ class DivideErrorReport final : public DivideErrorHandler {
 };
 
 // A run whose standard input and output both go elsewhere draws nothing on the terminal.
-TerminalVideo::Drawing DrawingFor(const TtySession& tty) {
-  return tty.StandardHandlesRedirected() ? TerminalVideo::Drawing::Nowhere
-                                         : TerminalVideo::Drawing::OnTerminal;
+Drawing DrawingFor(const TtySession& tty) {
+  return tty.StandardHandlesRedirected() ? Drawing::Nowhere : Drawing::OnTerminal;
+}
+
+// The Linux console, known by its ioctls (or named by TERM when reached through another program),
+// gets its own cursor shapes and colours; any other terminal is told apart by its environment.
+std::optional<host::terminal::TerminalKind> KindOf(const TtySession& tty) {
+  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) {
+    return host::terminal::TerminalKind::LinuxConsole;
+  }
+  return std::nullopt;
 }
 
 // The host services on the terminal and the console on them: everything that can fail at the
@@ -53,20 +72,43 @@ TerminalVideo::Drawing DrawingFor(const TtySession& tty) {
 struct Services {
   Services(int argc, char** argv, TtySession& tty)
       : keyboard(tty.fd()),
-        video(
-            tty, [this] { return startCursor; }, DrawingFor(tty)),
+        video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(KindOf(tty)),
+              TerminalLinkOf(
+                  tty, [this] { return startCursor; }, DrawingFor(tty))),
         // Every end gives the terminal's modes back, also the ends that never used the screen.
         dos(argc, argv, [&tty] { tty.Modes().End(); }),
         console(video, keyboard, dos),
         divideError(console) {}
 
   std::optional<host::CellPos> startCursor;
+  // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
+  // reads through it).
+  ConsoleKeyboardMode consoleKeyboard;
+  std::optional<ConsoleKeySource> consoleKeys;
   TerminalKeyboard keyboard;
-  TerminalVideo video;
+  TerminalScreen video;
   LinuxDos dos;
   console::Console console;
   DivideErrorReport divideError;
 };
+
+// On the Linux console the keys come from the console's own keyboard mode, press and release. A
+// console that refuses the mode, or one reached through another program (TERM names it), sends
+// the bytes of its keys in its own forms.
+void UseLinuxConsoleKeys(TtySession& tty, Services& services) {
+  TerminalKeyboard& keyboard = services.keyboard;
+  if (host::linux_host::IsLinuxConsole(tty.fd())) {
+    // Read in the console's own mode, which hands out the keymap's Unicode entries.
+    host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
+    keyboard.TakeInTypedBytes();
+    if (services.consoleKeyboard.Take(tty.Modes())) {
+      services.consoleKeys.emplace(tty.fd(), services.consoleKeyboard, std::move(keymap));
+      keyboard.UseConsoleKeys(&*services.consoleKeys);
+      return;
+    }
+  }
+  keyboard.KnowLinuxConsole();
+}
 
 // Takes the terminal: the handlers first, so that every way out gives back what is taken after
 // them; then raw input and the start's questions. A run that draws nothing on the terminal asks
@@ -78,16 +120,21 @@ void TakeTerminal(TtySession& tty, Services& services) {
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   services.dos.UseTerminal(&tty);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &services.divideError});
+  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &services.divideError,
+                         &services.video.RedrawRequested()});
   tty.EnterRawMode();
   keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
   // The keyboard takes the full key reports among the terminal's modes when they are offered.
   keyboard.TakeFullKeyReportsIn(&tty.Modes());
-  if (DrawingFor(tty) == TerminalVideo::Drawing::Nowhere) {
+  if (DrawingFor(tty) == Drawing::Nowhere) {
     keyboard.AskKeyboardFlags();
   } else {
-    services.startCursor = keyboard.AskTerminal().cursor;
+    TerminalKeyboard::Answers answers =
+        keyboard.AskTerminal(TerminalKeyboard::kAnswerWait, services.video.TakesCursorColour());
+    services.startCursor = answers.cursor;
+    services.video.SetCursorColourAtStart(std::move(answers.cursorColour));
   }
+  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) UseLinuxConsoleKeys(tty, services);
 }
 
 // A start that failed before the dialogue began: the reason on standard error, status 1.

@@ -2,7 +2,9 @@
 // key decoder.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/host/terminal/key_decoder.h"
@@ -12,40 +14,10 @@
 
 namespace {
 
-using renfold::host::CellPos;
-using renfold::host::CursorShape;
-using renfold::host::ScreenSize;
-
-// The screen as the terminal sees it, counting the bytes and writes that reach the terminal.
-class CountingVideo final : public renfold::host::Video {
- public:
-  CountingVideo()
-      : screen_({80, 25}, {true, true}, [this](std::string_view sent) {
-          bytes += static_cast<long>(sent.size());
-          ++writes;
-        }) {}
-  ScreenSize StartSize() override { return {80, 25}; }
-  CellPos StartCursor() override { return {1, 1}; }
-  void SetTextMode(ScreenSize size) override { screen_.SetTextMode(size); }
-  void WriteCells(CellPos at, std::string_view text, std::uint8_t attribute) override {
-    screen_.WriteCells(at, text, attribute);
-  }
-  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
-    screen_.ScrollUp(top, bottom, attribute);
-  }
-  void PlaceCursor(CellPos at) override { screen_.PlaceCursor(at); }
-  void ShowCursor(CursorShape shape) override { screen_.ShowCursor(shape); }
-  void HideCursor() override { screen_.HideCursor(); }
-  void Beep() override { screen_.Beep(); }
-  void Flush() override { screen_.Flush(); }
-  void BeginPlainOutput() override { screen_.BeginPlainOutput(); }
-  void Restore() override { screen_.Restore(); }
-
+// The bytes and writes that reach the terminal.
+struct SentCount {
   long bytes = 0;
   long writes = 0;
-
- private:
-  renfold::host::terminal::TerminalScreen screen_;
 };
 
 // Each key arrives on its own, as a person types: bytes and writes per key at the end of the
@@ -55,7 +27,16 @@ void TerminalBytesPerTypedKey(benchmark::State& state) {
   long bytes = 0;
   long writes = 0;
   for (auto _ : state) {
-    CountingVideo video;
+    SentCount sent;
+    // The prompt on the top row, as a shell's prompt after a clear leaves it.
+    renfold::host::terminal::TerminalLink link;
+    link.send = [&sent](std::string_view written) {
+      sent.bytes += static_cast<long>(written.size());
+      ++sent.writes;
+    };
+    link.askStartCursor = [] { return std::optional<renfold::host::CellPos>({1, 1}); };
+    renfold::host::terminal::TerminalScreen video({80, 25}, {.trueColour = true, .utf8 = true},
+                                                  std::move(link));
     renfold::test::FakeKeyboard keyboard;
     renfold::test::FakeDos dos;
     keyboard.Idle();
@@ -66,11 +47,10 @@ void TerminalBytesPerTypedKey(benchmark::State& state) {
     console.PollKeyboard();
     console.PrintText("Directory (or Ctrl-C to quit):");
     video.Flush();
-    const long bytesBefore = video.bytes;
-    const long writesBefore = video.writes;
+    const SentCount before = sent;
     benchmark::DoNotOptimize(console.PromptLine(""));
-    bytes += video.bytes - bytesBefore;
-    writes += video.writes - writesBefore;
+    bytes += sent.bytes - before.bytes;
+    writes += sent.writes - before.writes;
   }
   const double perKey = static_cast<double>(keys) + 2;  // the keys, Enter, the first wait
   state.counters["bytes per key"] =

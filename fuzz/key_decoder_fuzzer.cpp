@@ -1,6 +1,6 @@
-// The key decoder on any terminal input, key events reported in full or not: the same key events
-// and the same answers of the terminal whether the bytes come all at once, one at a time or in
-// chunks of any size; never more events than bytes; plain text is typing.
+// The key decoder on any terminal input, key events reported in full or not, answers expected or
+// not: the same key events and the same answers of the terminal whether the bytes come all at once,
+// one at a time or in chunks of any size; never more events than bytes; plain text is typing.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,7 @@ using renfold::host::terminal::KeyDecoder;
 struct Setup {
   bool expectReport = false;    // a cursor-position query is outstanding
   bool fullKeyReports = false;  // the terminal reports key events in full
+  bool expectColour = false;    // a cursor-colour query is outstanding
 };
 
 struct Decoded {
@@ -29,11 +30,13 @@ struct Decoded {
   std::optional<CellPos> report;
   std::optional<int> keyboardFlags;
   bool attributesAnswer = false;
+  std::optional<std::string> cursorColour;
 };
 
 KeyDecoder Prepared(const Setup& setup) {
   KeyDecoder decoder;
   if (setup.expectReport) decoder.ExpectCursorReport();
+  if (setup.expectColour) decoder.ExpectCursorColourAnswer();
   decoder.SetFullKeyReports(setup.fullKeyReports);
   return decoder;
 }
@@ -43,6 +46,7 @@ void TakeAnswers(KeyDecoder& decoder, Decoded& out) {
   out.report = decoder.TakeCursorReport();
   out.keyboardFlags = decoder.TakeKeyboardFlags();
   out.attributesAnswer = decoder.TakeAttributesAnswer();
+  out.cursorColour = decoder.TakeCursorColourAnswer();
 }
 
 bool SameEvent(const KeyEvent& a, const KeyEvent& b) {
@@ -58,7 +62,8 @@ bool SameReport(const std::optional<CellPos>& a, const std::optional<CellPos>& b
 
 bool Same(const Decoded& a, const Decoded& b) {
   if (a.events.size() != b.events.size() || !SameReport(a.report, b.report) ||
-      a.keyboardFlags != b.keyboardFlags || a.attributesAnswer != b.attributesAnswer) {
+      a.keyboardFlags != b.keyboardFlags || a.attributesAnswer != b.attributesAnswer ||
+      a.cursorColour != b.cursorColour) {
     return false;
   }
   for (std::size_t i = 0; i < a.events.size(); ++i) {
@@ -92,7 +97,7 @@ Decoded DecodeBytewise(std::string_view bytes, const Setup& setup) {
   KeyDecoder decoder = Prepared(setup);
   for (const char c : bytes) decoder.Feed(static_cast<std::uint8_t>(c));
   decoder.ResolvePending();
-  Decoded out{decoder.TakeEvents(), {}, {}, false};
+  Decoded out{decoder.TakeEvents(), {}, {}, false, {}};
   TakeAnswers(decoder, out);
   return out;
 }
@@ -125,7 +130,7 @@ void CheckPlainText(std::string_view bytes, const Decoded& decoded, const std::s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   renfold::fuzz::FuzzInput input(data, size);
   const std::uint8_t flags = input.Byte();
-  const Setup setup{(flags & 1) != 0, (flags & 2) != 0};
+  const Setup setup{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
   // Chunk sizes 1 to 8, chosen by the next bytes of the input.
   const std::uint8_t chunking = input.Byte();
   std::vector<std::size_t> sizes;

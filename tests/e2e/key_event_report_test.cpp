@@ -18,7 +18,8 @@
 namespace renfold::test {
 namespace {
 
-constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
+// Cursor position, keyboard flags, cursor colour, device attributes.
+constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b]12;?\x1b\\\x1b[c";
 constexpr std::string_view kPush = "\x1b[>27u";
 constexpr std::string_view kPop = "\x1b[<u";
 constexpr std::string_view kCtrlC = "\x1b[57442;5u\x1b[99;5u\x1b[99;5:3u\x1b[57442;1:3u";

@@ -94,6 +94,15 @@ testing::AssertionResult TerminalGivenBack(PtyTerminal& terminal) {
     return testing::AssertionFailure() << "the cursor is not in the terminal's default shape\n"
                                        << terminal.Dump();
   }
+  // A cursor colour the program set (OSC 12) is the terminal's own again (OSC 112).
+  const std::string& received = terminal.Received();
+  const auto colourSet = received.rfind("\x1b]12;#");
+  const auto colourBack = received.rfind("\x1b]112\x1b\\");
+  if (colourSet != std::string::npos &&
+      (colourBack == std::string::npos || colourBack < colourSet)) {
+    return testing::AssertionFailure() << "the cursor colour is not given back\n"
+                                       << terminal.Dump();
+  }
   // Thirty lines from the top row scroll the whole screen: no scroll region is left behind.
   std::string lines = "\x1b[2J\x1b[H";
   for (int line = 1; line <= terminal.Rows() + 5; ++line) {

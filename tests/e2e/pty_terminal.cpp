@@ -222,6 +222,16 @@ void PtyTerminal::Signal(int signalNumber) {
   if (pid_ > 0 && !exit_) kill(programPid_, signalNumber);
 }
 
+void PtyTerminal::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_.get(), rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (master_.Valid() && ioctl(master_.Get(), TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
+}
+
 void PtyTerminal::HangUp() {
   master_.Reset();
   outputEnded_ = true;

@@ -132,6 +132,9 @@ class PtyTerminal {
   void SendBytes(std::string_view bytes);
   // Sends the signal to the program (not to a job's leader).
   void Signal(int signalNumber);
+  // The window gets a new size, as when the user drags it: the emulated screen first, then the
+  // pseudo-terminal's (TIOCSWINSZ), on which the kernel sends SIGWINCH to the program.
+  void Resize(int rows, int columns);
   // Closes the terminal, as when its window is closed: the program's side is hung up. Only the
   // program's end can be waited for afterwards.
   void HangUp();

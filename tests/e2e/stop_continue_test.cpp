@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sstream>
@@ -74,6 +75,28 @@ testing::AssertionResult ShapeChangesSince(const PtyTerminal& terminal, std::siz
   return failure;
 }
 
+constexpr std::string_view kDefaultCursorColour = "\x1b]112\x1b\\";
+// The blank behind the reply is light grey.
+constexpr std::string_view kGreyCursorColour = "\x1b]12;#aaaaaa\x1b\\";
+
+// The last cursor colour sequence the terminal received.
+testing::AssertionResult LastCursorColourIs(const PtyTerminal& terminal,
+                                            std::string_view expected) {
+  const std::string& received = terminal.Received();
+  const auto set = received.rfind("\x1b]12;");
+  const auto reset = received.rfind("\x1b]112");
+  const auto last = set == std::string::npos     ? reset
+                    : reset == std::string::npos ? set
+                                                 : std::max(set, reset);
+  if (last != std::string::npos && received.compare(last, expected.size(), expected) == 0) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << "the last cursor colour is not " << testing::PrintToString(std::string(expected))
+         << ": "
+         << testing::PrintToString(last == std::string::npos ? "" : received.substr(last, 20));
+}
+
 class StopTest : public testing::TestWithParam<std::string_view> {
  protected:
   void SetUp() override { MakeFolders(dir_.Path(), {"games/cards"}); }
@@ -135,6 +158,12 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
       },
       "the cursor shown in the terminal's default shape"));
 
+  // The cursor colour too: the terminal's own while stopped, the prompt's again after.
+  EXPECT_TRUE(terminal_.WaitFor(
+      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kDefaultCursorColour)); },
+      "the terminal's cursor colour"))
+      << LastCursorColourIs(terminal_, kDefaultCursorColour).message();
+
   terminal_.Signal(SIGCONT);
   ASSERT_TRUE(NextJobStatusIs(terminal_, 1, Continued, "continued"));
   ASSERT_TRUE(terminal_.WaitFor(
@@ -143,6 +172,10 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
                terminal_.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
       },
       "raw mode and the prompt's cursor back"));
+  EXPECT_TRUE(terminal_.WaitFor(
+      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kGreyCursorColour)); },
+      "the prompt's cursor colour"))
+      << LastCursorColourIs(terminal_, kGreyCursorColour).message();
   EXPECT_TRUE(ShapeChangesSince(terminal_, shapes,
                                 {VTERM_PROP_CURSORSHAPE_BLOCK, VTERM_PROP_CURSORSHAPE_UNDERLINE}));
   EXPECT_TRUE(terminal_.CursorVisible());
@@ -150,6 +183,28 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
   ASSERT_NO_FATAL_FAILURE(TypeThenBreak());
   EXPECT_TRUE(TerminalGivenBack(terminal_));
   EXPECT_EQ(terminal_.JobStatuses().size(), 3U) << terminal_.Dump();
+}
+
+// While the program is stopped the shell writes on the terminal; after SIGCONT (fg) the program
+// draws its screen again.
+TEST_P(StopAsJobTest, DrawsItsScreenAgainAfterTheShellWroteOnIt) {
+  terminal_.StartAsJob(ProgramRun());
+  ASSERT_NO_FATAL_FAILURE(ReachThePrompt());
+  terminal_.Signal(SIGTSTP);
+  ASSERT_TRUE(NextJobStatusIs(terminal_, 0, StoppedByTstp, "stopped by SIGTSTP"));
+  terminal_.Feed("\r\n[1]+  Stopped    renfold\r\n$ clear\x1b[H\x1b[2J$ fg\r\nrenfold\r\n");
+  ASSERT_TRUE(terminal_.WaitForRow(1, "$ fg"));
+
+  terminal_.Signal(SIGCONT);
+  ASSERT_TRUE(NextJobStatusIs(terminal_, 1, Continued, "continued"));
+  ASSERT_TRUE(terminal_.WaitFor(
+      [&] { return terminal_.RowText(kPromptRow).starts_with(kPromptShown + "C:\\"); },
+      "the prompt drawn again"))
+      << terminal_.Dump();
+  EXPECT_TRUE(RowsAre(terminal_, 1, Join({BannerRows(), OldPathQuestionRows("C:\\")}),
+                      ColourMode::Ansi16, true));
+  ASSERT_TRUE(terminal_.WaitForCursorAt({kPromptRow, kReplyColumn + 3}));
+  ASSERT_NO_FATAL_FAILURE(TypeThenBreak());
 }
 
 // Stopped while it waits for the end key with the cursor hidden: shown while stopped, hidden

@@ -87,6 +87,11 @@ class TerminalStateTest : public TerminalRunTest,
 
 TEST_P(TerminalStateTest, EveryEndGivesTheTerminalBack) {
   ASSERT_NO_FATAL_FAILURE(RunToTheEnd());
+  // The prompts' cursor had the colour of the text under it: yellow for the confirmation,
+  // light green for the old path.
+  const std::string colour = End() == EndKind::Rename ? "#ffff55" : "#55ff55";
+  EXPECT_NE(terminal_.Received().find("\x1b]12;" + colour + "\x1b\\"), std::string::npos)
+      << terminal_.Dump();
   EXPECT_TRUE(TerminalGivenBack(terminal_));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -448,6 +449,125 @@ TEST(KeyDecoder, CursorReportNeedsRowAndColumn) {
   decoder.Feed("\x1b[R\x1b[0;5R\x1b[?5;1R");
   EXPECT_FALSE(decoder.TakeCursorReport());
   EXPECT_TRUE(decoder.CursorReportExpected());
+}
+
+// The answer to the cursor-colour query (OSC 12 ; ?), ended by ST or BEL, among typed keys.
+TEST(KeyDecoder, CursorColourAnswerTakenOnlyWhileExpected) {
+  struct AnswerCase {
+    std::string_view bytes;
+    std::optional<std::string> colour;
+  };
+  const AnswerCase cases[] = {
+      {"a\x1b]12;rgb:0000/0000/0000\x1b\\b", "rgb:0000/0000/0000"},
+      {"a\x1b]12;rgb:ffff/00/c\x07"
+       "b",
+       "rgb:ffff/00/c"},
+      {"a\x1b]12;#12ab34\x1b\\b", "#12ab34"},
+      {"a\x1b]12;\x1b\\b", std::nullopt},           // no colour
+      {"a\x1b]12;red\x1b\\b", std::nullopt},        // a name: not taken
+      {"a\x1b]11;rgb:0/0/0\x1b\\b", std::nullopt},  // another colour's answer
+      {"a\x1b]12;rgb:0/0/0\rb", std::nullopt},      // broken off: the CR is a key again
+  };
+  for (const AnswerCase& c : cases) {
+    for (const bool byteByByte : {false, true}) {
+      KeyDecoder decoder;
+      decoder.ExpectCursorColourAnswer();
+      if (byteByByte) {
+        for (const char ch : c.bytes) decoder.Feed(static_cast<std::uint8_t>(ch));
+      } else {
+        decoder.Feed(c.bytes);
+      }
+      EXPECT_EQ(decoder.TakeCursorColourAnswer(), c.colour) << testing::PrintToString(c.bytes);
+      std::vector<Press> keys = {Char('a', 0x1E)};
+      if (c.bytes.find('\r') != std::string_view::npos) keys.push_back(Char(13, 0x1C));
+      keys.push_back(Char('b', 0x30));
+      EXPECT_EQ(Got(decoder.TakeEvents()), Expect(keys)) << testing::PrintToString(c.bytes);
+      EXPECT_FALSE(decoder.TakeCursorColourAnswer());
+    }
+  }
+}
+
+TEST(KeyDecoder, CursorColourAnswerFormIsAltBracketWhenNotExpected) {
+  const std::string_view alt = "\x1b]12;x";
+  KeyDecoder decoder;
+  decoder.ExpectCursorColourAnswer();
+  decoder.Feed("\x1b]12;#000\x1b\\");
+  ASSERT_TRUE(decoder.TakeCursorColourAnswer());
+  decoder.Feed(alt);  // once answered, Alt-] and what follows are keys again
+  EXPECT_EQ(Got(decoder.TakeEvents()), Got(DecodeWhole(alt)));
+  EXPECT_FALSE(Got(DecodeWhole(alt)).empty());
+
+  KeyDecoder cancelled;
+  cancelled.ExpectCursorColourAnswer();
+  cancelled.CancelCursorColourAnswer();
+  cancelled.Feed(alt);
+  EXPECT_EQ(Got(cancelled.TakeEvents()), Got(DecodeWhole(alt)));
+}
+
+TEST(KeyDecoder, CursorColourAnswerCutShortIsDroppedOnTimeout) {
+  KeyDecoder decoder;
+  decoder.ExpectCursorColourAnswer();
+  decoder.Feed("\x1b]12;rgb:00");
+  EXPECT_TRUE(decoder.EscapePending());
+  decoder.ResolvePending();
+  EXPECT_FALSE(decoder.EscapePending());
+  decoder.Feed("x");
+  EXPECT_FALSE(decoder.TakeCursorColourAnswer());
+  EXPECT_EQ(Got(decoder.TakeEvents()), Expect({Char('x', 0x2D)}));
+}
+
+TEST(KeyDecoder, OverlongOscIsDropped) {
+  KeyDecoder decoder;
+  decoder.ExpectCursorColourAnswer();
+  decoder.Feed("\x1b]12;#" + std::string(200, '0') + "\x1b\\y");
+  EXPECT_FALSE(decoder.TakeCursorColourAnswer());
+  EXPECT_EQ(Got(decoder.TakeEvents()), Expect({Char('y', 0x15)}));
+}
+
+}  // namespace
+}  // namespace renfold::host::terminal
+
+namespace renfold::host::terminal {
+namespace {
+
+// The Linux console's own forms, where its keyboard mode could not be taken: the same bytes mean
+// other keys there than on other terminals.
+TEST(KeyDecoder, LinuxConsoleForms) {
+  const auto pause = [] {
+    std::vector<KeyEvent> events;
+    AppendPauseKey(events, 0);
+    return events;
+  };
+  std::vector<std::string> pauseEvents;
+  for (const KeyEvent& e : pause()) pauseEvents.push_back(Describe(e));
+  const Press ctrlPrtSc{0x37, true, C, true, {0, 0x72}};
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::vector<std::string> onConsole;
+    std::vector<std::string> elsewhere;
+  } cases[] = {
+      {"CSI P: Pause there, st's Del elsewhere", "\x1b[P", pauseEvents, Expect({Grey(0x53, 0x53)})},
+      {"1Ch: Print Screen there, Ctrl-\\ elsewhere", "\x1c", Expect({ctrlPrtSc}),
+       Expect({Char(0x1C, 0x2B, C)})},
+      {"F1 as CSI [ A on both", "\x1b[[A", Expect({Special(0x3B, 0x3B)}),
+       Expect({Special(0x3B, 0x3B)})},
+      {"F5 as CSI [ E on both", "\x1b[[E", Expect({Special(0x3F, 0x3F)}),
+       Expect({Special(0x3F, 0x3F)})},
+      {"CSI 1 P stays F1", "\x1b[1;2P", Expect({Special(0x3B, 0x54, S)}),
+       Expect({Special(0x3B, 0x54, S)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool console : {true, false}) {
+      KeyDecoder decoder;
+      decoder.SetLinuxConsole(console);
+      decoder.Feed(c.bytes);
+      std::vector<std::string> got;
+      for (const KeyEvent& e : decoder.TakeEvents()) got.push_back(Describe(e));
+      EXPECT_EQ(got, console ? c.onConsole : c.elsewhere) << (console ? "console" : "elsewhere");
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/host/linux/console_key_source.h"
+#include "console/host/linux/linux_console.h"
+#include "tests/support/console_keymap_fixture.h"
+
 namespace renfold::host::linux_host {
 namespace {
 
@@ -160,6 +164,20 @@ TEST(TerminalKeyboard, FlagsAnswerBeforeTheAttributesMeansFullKeyReports) {
   EXPECT_EQ(answers.cursor, (CellPos{3, 7}));
   EXPECT_TRUE(answers.keyEventReports);
   EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+}
+
+TEST(TerminalKeyboard, CursorColourAskedBeforeTheAttributesWhenWanted) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("\x1b[3;7Ra\x1b]12;rgb:0000/0000/0000\x1b\\b\x1b[?64;1c");
+  const auto answers = keyboard.AskTerminal(5s, true);
+  EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b]12;?\x1b\\\x1b[c");
+  EXPECT_EQ(answers.cursorColour, "rgb:0000/0000/0000");
+  EXPECT_EQ(TakeAll(keyboard), Keys("ab"));
+  // Asked no more: the same form is Alt-] and keys.
+  pty.Type("\x1b]12;x");
+  keyboard.WaitForInput();
+  EXPECT_EQ(TakeAll(keyboard).size(), 5U);
 }
 
 TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateReportsAtTheEnd) {
@@ -426,6 +444,54 @@ TEST(TerminalKeyboard, HeadlessHasNoKeysAndWaitsOnTheWakePipe) {
   keyboard.SetHangUpAction([&] { hungUp = true; });  // no terminal is no hang-up
   ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
   EXPECT_FALSE(hungUp);
+}
+
+}  // namespace
+}  // namespace renfold::host::linux_host
+
+namespace renfold::host::linux_host {
+namespace {
+
+TEST(TerminalKeyboard, ConsoleKeycodesAfterTheBytesTypedBeforeTheSwitch) {
+  Pty pty;
+  TerminalKeyboard keyboard(pty.Slave());
+  pty.Type("ab");
+  keyboard.TakeInTypedBytes();
+  ConsoleKeyboardMode mode;  // not taken: a pseudo-terminal has no keyboard mode
+  ConsoleKeySource source(pty.Slave(), mode, test::GermanKeymap());
+  keyboard.UseConsoleKeys(&source);
+  // z and u umlaut of the German layout, then a release of a key pressed before.
+  pty.Type(test::Tap(21) + test::Tap(26) + test::Release(28));
+  std::vector<PcKey> expected = Keys("ab");
+  expected.push_back({'z', 0x15});
+  expected.push_back({0x81, 0x1A});
+  std::vector<PcKey> got;
+  while (got.size() < expected.size()) {
+    keyboard.WaitForInput();
+    for (const PcKey& key : TakeAll(keyboard)) got.push_back(key);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+TEST(TerminalKeyboard, TheLinuxConsolesPauseFormIsThePauseKey) {
+  struct PauseSeen final : KeyWatch {
+    WatchVerdict Inspect(const KeyEvent& event) noexcept override {
+      if (event.pausePrefix && event.ctrl && event.scan == scan::kNumLock) ++count;
+      return WatchVerdict::PassOn;
+    }
+    int count = 0;
+  } watch;
+  for (const bool console : {true, false}) {
+    Pty pty;
+    TerminalKeyboard keyboard(pty.Slave());
+    if (console) keyboard.KnowLinuxConsole();
+    keyboard.SetWatch(&watch);
+    watch.count = 0;
+    pty.Type("\x1b[Pa");
+    EXPECT_EQ(TakeAll(keyboard).size(), console ? 1U : 2U);  // elsewhere Del and a
+    EXPECT_EQ(watch.count, console ? 1 : 0);
+    keyboard.SetWatch(nullptr);
+  }
 }
 
 }  // namespace

@@ -127,7 +127,10 @@ TEST(TerminalModes, RefusesMoreModesThanItHolds) {
   }
   EXPECT_FALSE(modes.TakeBytes("x", "y"));
   modes.GiveBack();
-  EXPECT_EQ(WrittenSoFar(pty), "11109876543210");
+  // Given back last taken first.
+  std::string reversed;
+  for (std::size_t i = TerminalModes::kMaxModes; i-- > 0;) reversed += std::to_string(i);
+  EXPECT_EQ(WrittenSoFar(pty), reversed);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/terminal_sequences.h"
@@ -31,7 +35,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  TerminalScreen Make(ScreenSize terminal = {80, 25}, TerminalTraits traits = {false, true}) {
+  TerminalScreen Make(ScreenSize terminal = {80, 25}, TerminalTraits traits = {.utf8 = true}) {
     return TerminalScreen(terminal, traits,
                           [this](std::string_view bytes) { writes.emplace_back(bytes); });
   }
@@ -84,7 +88,7 @@ TEST_F(TerminalScreenTest, SgrOnlyWhenTheAttributeChanges) {
 }
 
 TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
-  TerminalScreen utf8 = Make({80, 25}, {false, true});
+  TerminalScreen utf8 = Make({80, 25}, {.utf8 = true});
   Start(utf8);
   utf8.WriteCells({2, 1},
                   "\x01\xC4\xDB"
@@ -92,7 +96,7 @@ TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
                   7);
   EXPECT_EQ(Flushed(utf8), Cup(2, 1) + "\u263A\u2500\u2588a");
 
-  TerminalScreen ascii = Make({80, 25}, {false, false});
+  TerminalScreen ascii = Make({80, 25}, {});
   Start(ascii);
   ascii.WriteCells({2, 1},
                    "\x01\xC4\xDB"
@@ -103,7 +107,7 @@ TEST_F(TerminalScreenTest, CellsAreSentAsGlyphs) {
 }
 
 TEST_F(TerminalScreenTest, TrueColourTraitSendsPaletteColours) {
-  TerminalScreen screen = Make({80, 25}, {true, true});
+  TerminalScreen screen = Make({80, 25}, {.trueColour = true, .utf8 = true});
   screen.WriteCells({1, 1}, "x", 0x4E);
   EXPECT_NE(Flushed(screen).find("\x1b[0;38;2;255;255;85;48;2;170;0;0mx"), std::string::npos);
 }
@@ -425,10 +429,11 @@ TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   screen.PlaceCursor({5, 3});
   screen.ShowCursor(CursorShape::HalfBlock);
   Flushed(screen);
-  EXPECT_EQ(screen.ResumeSequence(),
-            "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) + "\x1b[1 q\x1b[?25h");
+  // The cursor has the colour of the blank under it: light grey.
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) +
+                                         "\x1b[1 q\x1b[?25h\x1b]12;#aaaaaa\x1b\\");
   EXPECT_EQ(screen.RestoreSequence(),
-            "\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h");
+            "\x1b]112\x1b\\\x1b[0 q\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(5, 3) + "\x1b[?7h");
   // Each mode on its own, in the order they are taken again.
   const auto modes = screen.Modes();
   EXPECT_EQ(modes[0].take, "\x1b[?7l");
@@ -436,15 +441,17 @@ TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   EXPECT_EQ(modes[1].take, "\x1b[1;24r" + Cup(5, 3));
   EXPECT_EQ(modes[2].undo, "\x1b[0m");
   EXPECT_EQ(modes[3].take, "\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(modes[4].take, "\x1b]12;#aaaaaa\x1b\\");
+  EXPECT_EQ(modes[4].undo, "\x1b]112\x1b\\");
 
   screen.HideCursor();
   Flushed(screen);
-  EXPECT_EQ(screen.ResumeSequence(),
-            "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) + "\x1b[1 q\x1b[?25l");
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l\x1b[1;24r" + Cup(5, 3) + Sgr(0x1F) +
+                                         "\x1b[1 q\x1b[?25l\x1b]12;#aaaaaa\x1b\\");
 }
 
 TEST_F(TerminalScreenTest, HeadlessKeepsTheCellCopyOnly) {
-  TerminalScreen screen({80, 25}, {false, true}, ByteSink{});
+  TerminalScreen screen({80, 25}, {.utf8 = true}, ByteSink{});
   screen.SetTextMode({40, 25});
   screen.WriteCells({3, 1}, "abc", 0x1E);
   screen.ScrollUp(1, 24, 7);
@@ -457,6 +464,277 @@ TEST_F(TerminalScreenTest, HeadlessKeepsTheCellCopyOnly) {
   EXPECT_EQ(screen.Cells().Size(), (ScreenSize{40, 25}));
   EXPECT_EQ(screen.Cells().RowText(2).substr(0, 3), "abc");
   EXPECT_EQ(screen.RestoreSequence(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor's colour: that of the character under it, as on the PC.
+
+const std::string kGreenCursor = "\x1b]12;#55ff55\x1b\\";
+const std::string kYellowCursor = "\x1b]12;#ffff55\x1b\\";
+
+TEST_F(TerminalScreenTest, TheVisibleCursorTakesTheForegroundOfItsCell) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.WriteCells({5, 1}, "ab", 0x0A);  // light green
+  screen.WriteCells({5, 3}, "c", 0x1E);   // yellow on blue
+  Flushed(screen);
+  screen.PlaceCursor({5, 1});
+  screen.ShowCursor(CursorShape::Underline);
+  EXPECT_EQ(Flushed(screen), "\x1b[G\x1b[3 q\x1b[?25h" + kGreenCursor);
+  screen.PlaceCursor({5, 2});  // the same colour: nothing more
+  EXPECT_EQ(Flushed(screen), "\x1b[C");
+  screen.PlaceCursor({5, 3});
+  EXPECT_EQ(Flushed(screen), "\x1b[C" + kYellowCursor);
+  // Hidden, it keeps its colour until it shows again on another one.
+  screen.HideCursor();
+  screen.PlaceCursor({5, 1});
+  EXPECT_EQ(Count(Flushed(screen), "\x1b]12"), 0u);
+  screen.ShowCursor(CursorShape::Underline);
+  EXPECT_EQ(Flushed(screen), "\x1b[?25h" + kGreenCursor);
+  // A new character under the cursor brings its colour.
+  screen.WriteCells({5, 1}, "x", 0x0E);
+  screen.PlaceCursor({5, 1});
+  EXPECT_EQ(Count(Flushed(screen), kYellowCursor), 1u);
+}
+
+TEST_F(TerminalScreenTest, TheCursorColourIsGivenBackAsTheTerminalHadIt) {
+  struct Case {
+    std::optional<std::string> atStart;
+    std::string giveBack;
+  };
+  const Case cases[] = {
+      {std::nullopt, "\x1b]112\x1b\\"},  // the terminal's own
+      {"rgb:0000/0000/0000", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
+  };
+  for (const Case& c : cases) {
+    TerminalScreen screen = Make();
+    screen.SetCursorColourAtStart(c.atStart);
+    Start(screen);
+    EXPECT_EQ(Count(screen.RestoreSequence(), "\x1b]"), 0u);  // never set, nothing to give back
+    screen.WriteCells({5, 1}, "a", 0x0A);
+    screen.PlaceCursor({5, 1});
+    screen.ShowCursor(CursorShape::Underline);
+    Flushed(screen);
+    EXPECT_EQ(Count(screen.RestoreSequence(), c.giveBack), 1u) << screen.RestoreSequence();
+    EXPECT_EQ(Count(screen.ResumeSequence(), kGreenCursor), 1u) << screen.ResumeSequence();
+    // Plain output keeps the colour where it is; the end gives it back.
+    screen.BeginPlainOutput();
+    EXPECT_EQ(Count(screen.RestoreSequence(), c.giveBack), 1u);
+    writes.clear();
+    screen.Restore();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(Count(writes[0], c.giveBack), 1u) << writes[0];
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawn again: after a resize, or after others wrote on the terminal during a stop.
+
+class RedrawTest : public TerminalScreenTest {
+ protected:
+  TerminalScreen Linked(ScreenSize start) {
+    terminalSize = start;
+    TerminalLink link;
+    link.send = [this](std::string_view bytes) { writes.emplace_back(bytes); };
+    link.askSize = [this] { return std::optional<ScreenSize>(terminalSize); };
+    return TerminalScreen(start, {.utf8 = true}, std::move(link));
+  }
+
+  ScreenSize terminalSize;
+};
+
+TEST_F(RedrawTest, TheRowsInUseAreDrawnWithinTheNewSize) {
+  TerminalScreen screen = Linked({80, 25});
+  screen.WriteCells({3, 1}, std::string(80, 'a'), 0x0A);
+  screen.WriteCells({4, 70}, "bcd", 0x1E);
+  screen.WriteCells({22, 1}, "below", 0x0E);
+  Flushed(screen);
+  EXPECT_EQ(Flushed(screen), "");  // nothing asked, nothing drawn
+
+  terminalSize = {60, 20};
+  screen.RedrawRequested().Set();
+  // Cleared in the terminal's colours; rows 1 and 2 were never the program's, row 22 and the
+  // columns beyond 60 are outside the terminal now.
+  EXPECT_EQ(Flushed(screen), "\x1b[0m\x1b[H\x1b[2J" + Cup(3, 1) + Sgr(0x0A) + std::string(60, 'a') +
+                                 Cup(4, 1) + Sgr(7) + Blanks(60));
+  EXPECT_EQ(screen.StartSize(), (ScreenSize{80, 25}));  // the PC screen keeps its size
+  EXPECT_EQ(Flushed(screen), "");                       // once per request
+
+  // Writes go on within the new size.
+  screen.WriteCells({4, 58}, "xyz", 0x0C);
+  EXPECT_EQ(Flushed(screen), Cup(4, 58) + Sgr(0x0C) + "xyz");
+}
+
+TEST_F(RedrawTest, AVisibleCursorIsHiddenWhileDrawingAndShownInItsPlace) {
+  TerminalScreen screen = Linked({80, 25});
+  screen.WriteCells({24, 1}, "Directory:", 0x0A);
+  screen.PlaceCursor({24, 11});
+  screen.ShowCursor(CursorShape::HalfBlock);
+  Flushed(screen);
+  terminalSize = {80, 24};
+  screen.RedrawRequested().Set();
+  EXPECT_EQ(Flushed(screen), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + Cup(24, 1) + Sgr(0x0A) +
+                                 "Directory:" + Sgr(7) + Blanks(70) + Cup(24, 11) + "\x1b[?25h");
+  // Smaller than the placement: the cursor stands in the last cell the terminal shows.
+  terminalSize = {8, 20};
+  screen.RedrawRequested().Set();
+  const std::string drawn = Flushed(screen);
+  EXPECT_TRUE(drawn.ends_with(Cup(20, 8) + "\x1b[?25h")) << drawn;
+}
+
+TEST_F(RedrawTest, ScrollingAfterARedrawSetsTheRegionAgain) {
+  TerminalScreen screen = Linked({80, 25});
+  screen.ScrollUp(1, 24, 7);
+  Flushed(screen);
+  screen.RedrawRequested().Set();
+  Flushed(screen);
+  screen.ScrollUp(1, 24, 7);
+  EXPECT_EQ(Count(Flushed(screen), "\x1b[1;24r"), 1u);
+}
+
+TEST_F(RedrawTest, NothingBeforeTheFirstOutputAndNothingOverPlainOutput) {
+  TerminalScreen screen = Linked({80, 25});
+  screen.RedrawRequested().Set();
+  EXPECT_EQ(Flushed(screen), "");
+  screen.WriteCells({3, 1}, "a", 7);
+  Flushed(screen);
+  screen.BeginPlainOutput();  // "*Break*" and what follows are not in the cell copy
+  screen.RedrawRequested().Set();
+  EXPECT_EQ(Flushed(screen), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Linux console.
+
+TerminalTraits LinuxConsoleTraits() {
+  TerminalTraits traits;
+  traits.utf8 = true;
+  traits.kind = TerminalKind::LinuxConsole;
+  return traits;
+}
+
+TEST_F(TerminalScreenTest, LinuxConsoleCursorSizesAndNoCursorColour) {
+  TerminalScreen screen = Make({80, 25}, LinuxConsoleTraits());
+  Start(screen);
+  screen.WriteCells({5, 1}, "a", 0x0A);
+  Flushed(screen);
+  screen.PlaceCursor({5, 1});
+  screen.ShowCursor(CursorShape::Underline);
+  EXPECT_EQ(Flushed(screen), "\b\x1b[?2c\x1b[?25h");
+  screen.ShowCursor(CursorShape::HalfBlock);
+  EXPECT_EQ(Flushed(screen), "\x1b[?4c");
+  EXPECT_EQ(screen.ResumeSequence(), "\x1b[?7l" + Cup(5, 1) + "\x1b[0;1;32;40m\x1b[?4c\x1b[?25h");
+  EXPECT_EQ(screen.RestoreSequence(),
+            "\x1b[?0c\x1b[?25h\x1b[0m\0337\x1b[r\0338" + Cup(5, 1) + "\x1b[?7h");
+}
+
+// The sequences the screen sends to the Linux console, as console_codes(4) lists them (the
+// cursor sizes CSI ? n c are the console's own, from the kernel's documentation of the software
+// cursor). DECSCUSR (CSI n SP q) is not among them: the console's CSI n q is DECLL, the
+// keyboard lights.
+bool LinuxConsoleKnows(std::string_view sequence) {
+  static const std::vector<std::string_view> kFixed = {
+      "\x1b[?7l",
+      "\x1b[?7h",  // DECAWM: autowrap off, on
+      "\x1b[?25l",
+      "\x1b[?25h",  // DECTCEM: cursor hidden, shown
+      "\x1b[?0c",
+      "\x1b[?2c",
+      "\x1b[?4c",  // cursor size: default, underline, lower half
+      "\x1b"
+      "7",
+      "\x1b"
+      "8",  // DECSC, DECRC: save and restore the cursor
+      "\x1b"
+      "D",  // IND: down one row, scrolling at the region's bottom
+      "\x1b[r",
+      "\x1b[H",
+      "\x1b[2J",  // DECSTBM whole screen, CUP home, ED whole screen
+      "\x1b[C",
+      "\x1b[D",
+      "\x1b[G",  // CUF, CUB, CHA by one / to column 1
+  };
+  for (const std::string_view fixed : kFixed) {
+    if (sequence == fixed) return true;
+  }
+  // With numeric parameters: CUP (H), DECSTBM (r), CUF (C), CUB (D), CHA (G), SGR (m) with
+  // 0 reset, 1 bold, 5 blink, 30-37 foreground, 40-47 background.
+  if (sequence.size() < 3 || !sequence.starts_with("\x1b[")) return false;
+  const char final = sequence.back();
+  std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+  if (std::string_view("HrCDGm").find(final) == std::string_view::npos) return false;
+  while (!parameters.empty()) {
+    const std::size_t end = std::min(parameters.find(';'), parameters.size());
+    const std::string number(parameters.substr(0, end));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    const int value = std::stoi(number);
+    if (final == 'm' && !(value == 0 || value == 1 || value == 5 || (value >= 30 && value <= 37) ||
+                          (value >= 40 && value <= 47))) {
+      return false;
+    }
+    parameters.remove_prefix(std::min(end + 1, parameters.size()));
+  }
+  return true;
+}
+
+// Splits terminal bytes into control sequences (ESC ..., BEL, BS); text bytes are left out.
+std::vector<std::string> ControlSequences(const std::string& bytes) {
+  std::vector<std::string> sequences;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\a' || c == '\b') {
+      sequences.emplace_back(1, c);
+    } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+      sequences.push_back(bytes.substr(i, end - i + 1));
+      i = end;
+    } else if (c == '\x1b') {
+      sequences.push_back(bytes.substr(i, 2));
+      ++i;
+    }
+  }
+  return sequences;
+}
+
+TEST_F(TerminalScreenTest, LinuxConsoleGetsOnlySequencesItKnows) {
+  TerminalScreen screen = Make({80, 25}, LinuxConsoleTraits());
+  screen.SetCursorColourAtStart("rgb:ffff/ffff/ffff");
+  std::string sent;
+  const auto take = [&] {
+    for (const std::string& w : writes) sent += w;
+    writes.clear();
+  };
+  screen.SetTextMode({80, 25});
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    screen.WriteCells({1 + attribute % 24, 1 + attribute / 24}, "x",
+                      static_cast<std::uint8_t>(attribute));
+  }
+  screen.ScrollUp(1, 24, 0x1F);
+  screen.ScrollUp(1, 25, 7);
+  screen.PlaceCursor({24, 10});
+  screen.ShowCursor(CursorShape::Underline);
+  screen.Flush();
+  screen.PlaceCursor({24, 3});
+  screen.ShowCursor(CursorShape::HalfBlock);
+  screen.Beep();
+  screen.Flush();
+  sent += screen.RestoreSequence() + screen.ResumeSequence();
+  screen.HideCursor();
+  screen.PlaceCursor({24, 12});
+  screen.Flush();
+  screen.BeginPlainOutput();
+  screen.WriteCells({25, 1}, "y", 0x70);
+  screen.Flush();
+  screen.Restore();
+  take();
+  EXPECT_EQ(Count(sent, "\x1b]"), 0u);  // no operating system command: no cursor colour
+  for (const std::string& sequence : ControlSequences(sent)) {
+    EXPECT_TRUE(sequence == "\a" || sequence == "\b" || LinuxConsoleKnows(sequence))
+        << "not for the Linux console: " << testing::PrintToString(sequence);
+  }
 }
 
 }  // namespace

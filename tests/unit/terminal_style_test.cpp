@@ -100,13 +100,75 @@ TEST(TerminalGlyphs, InASingleByteCharacterSetWhereItHasThem) {
   EXPECT_EQ(out, "\u00E9");
 }
 
-TEST(TerminalTraits, TrueColourOnlyWhenAnnounced) {
-  EXPECT_TRUE(ColourTermIsTrueColour("truecolor"));
-  EXPECT_TRUE(ColourTermIsTrueColour("24bit"));
-  EXPECT_FALSE(ColourTermIsTrueColour(nullptr));
-  EXPECT_FALSE(ColourTermIsTrueColour(""));
-  EXPECT_FALSE(ColourTermIsTrueColour("yes"));
-  EXPECT_FALSE(ColourTermIsTrueColour("256color"));
+// The colour choice from the environment: COLORTERM announces 24-bit colour, GNU screen drops
+// it (STY set, or TERM screen* outside tmux), the Linux console has 16 colours.
+TEST(TerminalTraits, TrueColourOnlyWhereAnnouncedAndShown) {
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    const char* sty;
+    const char* tmux;
+    TerminalKind kind;
+    bool trueColour;
+  };
+  constexpr auto kEmulator = TerminalKind::Emulator;
+  const Case cases[] = {
+      {"truecolor", "xterm-kitty", nullptr, nullptr, kEmulator, true},
+      {"24bit", "xterm-256color", nullptr, nullptr, kEmulator, true},
+      {nullptr, "xterm-256color", nullptr, nullptr, kEmulator, false},
+      {"", "xterm", nullptr, nullptr, kEmulator, false},
+      {"yes", "xterm", nullptr, nullptr, kEmulator, false},
+      {"256color", "xterm", nullptr, nullptr, kEmulator, false},
+      // GNU screen started in kitty: the variable passes, the colours do not.
+      {"truecolor", "screen", "1234.pts-0.host", nullptr, kEmulator, false},
+      {"truecolor", "screen.xterm-256color", nullptr, nullptr, kEmulator, false},
+      {"truecolor", "xterm-256color", "1234.pts-0.host", nullptr, kEmulator, false},
+      // tmux with its default TERM, outside GNU screen, passes 24-bit colour on.
+      {"truecolor", "screen-256color", nullptr, "/tmp/tmux-0/default,1,0", kEmulator, true},
+      {"truecolor", "tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", kEmulator, true},
+      {"truecolor", "screen", "", nullptr, kEmulator, false},
+      {"truecolor", "xterm", "", nullptr, kEmulator, true},  // an empty STY is no session
+      {"truecolor", "linux", nullptr, nullptr, TerminalKind::LinuxConsole, false},
+  };
+  for (const Case& c : cases) {
+    const TerminalEnvironment environment{c.colorterm, c.term, c.sty, c.tmux};
+    EXPECT_EQ(ChooseTrueColour(environment, c.kind), c.trueColour)
+        << "COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)")
+        << " TERM=" << (c.term ? c.term : "(unset)") << " STY=" << (c.sty ? c.sty : "(unset)")
+        << " TMUX=" << (c.tmux ? c.tmux : "(unset)");
+  }
+}
+
+TEST(TerminalTraits, TermLinuxIsTheLinuxConsole) {
+  EXPECT_EQ(KindFromTerm("linux"), TerminalKind::LinuxConsole);
+  EXPECT_EQ(KindFromTerm("xterm"), TerminalKind::Emulator);
+  EXPECT_EQ(KindFromTerm("linux-16color"), TerminalKind::Emulator);
+  EXPECT_EQ(KindFromTerm(nullptr), TerminalKind::Emulator);
+}
+
+// The Linux console shows a light foreground as bold on the dark colour.
+TEST(TerminalSgr, LinuxConsoleLightColoursAreBold) {
+  const auto sgr = [](std::uint8_t attribute) {
+    std::string out;
+    AppendSgr(out, attribute, false, TerminalKind::LinuxConsole);
+    return out;
+  };
+  EXPECT_EQ(sgr(0x07), "\x1b[0;37;40m");
+  EXPECT_EQ(sgr(0x09), "\x1b[0;1;34;40m");    // light blue
+  EXPECT_EQ(sgr(0x0E), "\x1b[0;1;33;40m");    // yellow
+  EXPECT_EQ(sgr(0x14), "\x1b[0;31;44m");      // red on blue
+  EXPECT_EQ(sgr(0x8C), "\x1b[0;1;31;40;5m");  // light red blinking
+}
+
+TEST(TerminalPalette, HexColours) {
+  const char* expected[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+                              "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+                              "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+  for (int pc = 0; pc < 16; ++pc) {
+    std::string out;
+    AppendPaletteHex(out, pc);
+    EXPECT_EQ(out, expected[pc]) << "PC colour " << pc;
+  }
 }
 
 }  // namespace

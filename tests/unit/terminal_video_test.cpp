@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tests/unit/pty_pair.h"
 #include "tests/unit/terminal_sequences.h"
@@ -12,11 +13,13 @@
 namespace renfold::host::linux_host {
 namespace {
 
+using terminal::TerminalScreen;
+using terminal::TerminalTraits;
 using test::Cup;
 using test::Sgr;
 
 // ---------------------------------------------------------------------------------------------
-// TerminalVideo on a pseudo-terminal.
+// The text screen linked to a pseudo-terminal.
 
 class TerminalVideoTest : public ::testing::Test {
  protected:
@@ -29,42 +32,49 @@ class TerminalVideoTest : public ::testing::Test {
     };
   }
 
+  // A 16-colour, ASCII screen on the terminal, linked as the program links it.
+  static TerminalScreen Screen(TtySession& tty, CursorQuery query,
+                               Drawing drawing = Drawing::OnTerminal) {
+    return TerminalScreen(TerminalSizeAtStart(tty), TerminalTraits{},
+                          TerminalLinkOf(tty, std::move(query), drawing));
+  }
+
   test::PtyPair pty{100, 30};
   int queries = 0;
 };
 
 TEST_F(TerminalVideoTest, StartSizeIsTheTerminalsAndHeadlessIsEightyByTwentyFive) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo video(tty, Query(std::nullopt), terminal::TerminalTraits{});
+  TerminalScreen video = Screen(tty, Query(std::nullopt));
   EXPECT_EQ(video.StartSize(), (ScreenSize{100, 30}));
   EXPECT_EQ(video.Cells().Size(), (ScreenSize{100, 30}));
 
   TtySession headless(-1);
-  TerminalVideo none(headless, Query(std::nullopt), terminal::TerminalTraits{});
+  TerminalScreen none = Screen(headless, Query(std::nullopt));
   EXPECT_EQ(none.StartSize(), (ScreenSize{80, 25}));
 }
 
 TEST_F(TerminalVideoTest, StartCursorAsksOnceAndTakesNoAnswerAsTheBottomRow) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo silent(tty, Query(std::nullopt), terminal::TerminalTraits{});
+  TerminalScreen silent = Screen(tty, Query(std::nullopt));
   EXPECT_EQ(queries, 0);  // not asked before it is wanted
   EXPECT_EQ(silent.StartCursor(), (CellPos{30, 1}));
   EXPECT_EQ(silent.StartCursor(), (CellPos{30, 1}));
   EXPECT_EQ(queries, 1);
 
-  TerminalVideo answered(tty, Query(CellPos{7, 9}), terminal::TerminalTraits{});
+  TerminalScreen answered = Screen(tty, Query(CellPos{7, 9}));
   EXPECT_EQ(answered.StartCursor(), (CellPos{7, 9}));
   EXPECT_EQ(queries, 2);
 
   TtySession headless(-1);
-  TerminalVideo none(headless, Query(CellPos{7, 9}), terminal::TerminalTraits{});
+  TerminalScreen none = Screen(headless, Query(CellPos{7, 9}));
   EXPECT_EQ(none.StartCursor(), (CellPos{25, 1}));
   EXPECT_EQ(queries, 2);
 }
 
 TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndKeepsTheScreenModesCurrent) {
   TtySession tty(::dup(pty.slave()));
-  TerminalVideo video(tty, Query(std::nullopt), {false, false});
+  TerminalScreen video = Screen(tty, Query(std::nullopt));
   video.WriteCells({2, 3}, "hello", 0x0C);
   tty.Modes().Suspend();  // nothing sent yet: nothing to give back
   EXPECT_TRUE(tty.Modes().Resume() == false);
@@ -80,10 +90,29 @@ TEST_F(TerminalVideoTest, FlushWritesToTheTerminalAndKeepsTheScreenModesCurrent)
   EXPECT_EQ(pty.ReadUntil(takeAgain), takeAgain);
 }
 
+// The cursor colour is one of the screen's modes: a stop gives it back, the continue sets it.
+TEST_F(TerminalVideoTest, TheCursorColourIsAModeOfItsOwn) {
+  TtySession tty(::dup(pty.slave()));
+  TerminalScreen video = Screen(tty, Query(std::nullopt));
+  video.SetCursorColourAtStart("rgb:ffff/ffff/ffff");
+  video.WriteCells({2, 3}, "a", 0x0E);
+  video.PlaceCursor({2, 3});
+  video.ShowCursor(CursorShape::Underline);
+  video.Flush();
+  EXPECT_NE(pty.ReadUntil("\x1b]12;#ffff55\x1b\\").find("\x1b]12;#ffff55\x1b\\"),
+            std::string::npos);
+  tty.Modes().Suspend();
+  const std::string giveBack = "\x1b]12;rgb:ffff/ffff/ffff\x1b\\\x1b[0 q\x1b[?25h";
+  EXPECT_NE(pty.ReadUntil(giveBack).find(giveBack), std::string::npos);
+  EXPECT_TRUE(tty.Modes().Resume());
+  const std::string takeAgain = "\x1b[3 q\x1b[?25h\x1b]12;#ffff55\x1b\\";
+  EXPECT_NE(pty.ReadUntil(takeAgain).find(takeAgain), std::string::npos);
+}
+
 TEST_F(TerminalVideoTest, RestoreGivesBackEveryModeForGood) {
   TtySession tty(::dup(pty.slave()));
   ASSERT_TRUE(tty.EnterRawMode());
-  TerminalVideo video(tty, Query(std::nullopt), terminal::TerminalTraits{});
+  TerminalScreen video = Screen(tty, Query(std::nullopt));
   video.WriteCells({1, 1}, "x", 7);
   video.Flush();
   EXPECT_FALSE(pty.SlaveMode().c_lflag & ICANON);
@@ -95,14 +124,22 @@ TEST_F(TerminalVideoTest, RestoreGivesBackEveryModeForGood) {
   EXPECT_TRUE(pty.SlaveMode().c_lflag & ICANON);
 }
 
-TEST_F(TerminalVideoTest, HeadlessKeepsTheCellCopy) {
+TEST_F(TerminalVideoTest, HeadlessOrDrawingNowhereKeepsTheCellCopy) {
   TtySession headless(-1);
-  TerminalVideo video(headless, Query(std::nullopt), terminal::TerminalTraits{});
-  video.WriteCells({4, 2}, "abc", 0x1E);
-  video.Flush();
-  video.Restore();
-  EXPECT_EQ(video.Cells().RowText(4).substr(1, 3), "abc");
-  EXPECT_EQ(video.Cells().At(4, 2).attribute, 0x1E);
+  TtySession tty(::dup(pty.slave()));
+  TerminalScreen none = Screen(headless, Query(std::nullopt));
+  TerminalScreen nowhere = Screen(tty, Query(CellPos{7, 9}), Drawing::Nowhere);
+  for (TerminalScreen* video : {&none, &nowhere}) {
+    video->WriteCells({4, 2}, "abc", 0x1E);
+    video->Flush();
+    video->Restore();
+    EXPECT_EQ(video->Cells().RowText(4).substr(1, 3), "abc");
+    EXPECT_EQ(video->Cells().At(4, 2).attribute, 0x1E);
+  }
+  EXPECT_EQ(nowhere.StartCursor(), (CellPos{30, 1}));  // not asked
+  EXPECT_EQ(queries, 0);
+  ASSERT_EQ(::write(pty.slave(), "end", 3), 3);
+  EXPECT_EQ(pty.ReadUntil("end"), "end");  // nothing else was written
 }
 
 }  // namespace

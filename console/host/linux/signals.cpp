@@ -85,10 +85,23 @@ constexpr void (*kOnEnd)(int) = &EndAsBySignal;
 
 void OnStopRequest(int signal);
 
+// The screen is drawn again in the program's own flow, at its next flush.
+void RequestRedraw() noexcept {
+  if (gTargets.redraw == nullptr) return;
+  gTargets.redraw->Set();
+  WakeTheProgram();
+}
+
+void OnResize(int /*signal*/) {
+  const ErrnoKeeper keep;
+  RequestRedraw();
+}
+
 void OnContinue(int /*signal*/) {
   const ErrnoKeeper keep;
   gContinues.fetch_add(1);
   TakeTerminalAgain();
+  RequestRedraw();  // the shell wrote on the terminal while the program was stopped
 }
 
 void OnStopRequest(int signal) {
@@ -130,6 +143,7 @@ const Disposition kDispositions[] = {
     {SIGABRT, kOnEnd, 0},
     {SIGTSTP, &OnStopRequest, SA_RESTART},
     {SIGCONT, &OnContinue, SA_RESTART},
+    {SIGWINCH, &OnResize, SA_RESTART},
     {SIGPIPE, SIG_IGN, 0},
 };
 
@@ -170,7 +184,8 @@ void Install(int signal, void (*handler)(int), int flags) {
 // The handlers that only give the terminal back (and take it again): without a terminal their
 // signals keep the dispositions they have, which saves a system call each at the start.
 bool OnlyForTheTerminal(void (*handler)(int)) {
-  return handler == kOnEnd || handler == &OnStopRequest || handler == &OnContinue;
+  return handler == kOnEnd || handler == &OnStopRequest || handler == &OnContinue ||
+         handler == &OnResize;
 }
 
 // Calls visit(signal, handler, flags) for every signal that the handlers take over but SIGFPE.

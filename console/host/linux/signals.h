@@ -3,6 +3,7 @@
 #include "console/host/library_api.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/pc_key.h"
+#include "console/host/terminal/redraw_request.h"
 
 namespace renfold::host::linux_host {
 
@@ -30,6 +31,9 @@ struct SignalTargets {
   // The divide-error fault; wakeFd is written after a posted one. nullptr: SIGFPE ends the
   // program like a crash.
   DivideErrorHandler* divideError = nullptr;
+  // Set on SIGWINCH and SIGCONT, then one byte to wakeFd: the screen is drawn again. nullptr:
+  // no redraw.
+  terminal::RedrawRequest* redraw = nullptr;
 };
 
 // Installs the handlers, once (a second call before RemoveSignalHandlers is refused: false):
@@ -41,7 +45,9 @@ struct SignalTargets {
 //   the signal's default action. A SIGHUP ignored at installation (nohup) stays ignored.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
-// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: every mode taken again.
+// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: every mode taken again,
+//   and a redraw requested.
+// - SIGWINCH: a redraw requested (the terminal's size changed).
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
 // - SIGPIPE: ignored (a broken pipe shows as a write error).

@@ -7,24 +7,34 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/write_all.h"
+#include "console/host/terminal/cursor_colour.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
-// Cursor position, keyboard flags, primary device attributes: answered in this order.
-constexpr std::string_view kStartQueries = "\x1b[6n\x1b[?u\x1b[c";
+// Cursor position, keyboard flags, (cursor colour,) primary device attributes: answered in this
+// order.
+constexpr std::string_view kPositionAndFlagsQueries = "\x1b[6n\x1b[?u";
 constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 // Flags 1|2|8|16 of the kitty keyboard protocol: disambiguated escape codes, event types (press,
 // repeat, release), every key as an escape code (the modifier keys too), the associated text.
 constexpr std::string_view kPushKeyEventReports = "\x1b[>27u";
 constexpr std::string_view kPopKeyEventReports = "\x1b[<u";
+
+std::string StartQueries(bool askCursorColour) {
+  std::string queries(kPositionAndFlagsQueries);
+  if (askCursorColour) queries += terminal::kCursorColourQuery;
+  queries += kAttributesQuery;
+  return queries;
+}
 
 bool IsBreakPress(const KeyEvent& event) {
   return event.scan == scan::kScrollLockOrBreak && event.extended && event.ctrl && !event.release;
@@ -95,12 +105,15 @@ void TerminalKeyboard::Discard() {
   typeAhead_.clear();
 }
 
-TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout) {
+TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::milliseconds timeout,
+                                                        bool askCursorColour) {
   Answers answers;
   if (ended_) return answers;
   decoder_.ExpectCursorReport();
-  if (!WriteAll(tty_, kStartQueries)) {
+  if (askCursorColour) decoder_.ExpectCursorColourAnswer();
+  if (!WriteAll(tty_, StartQueries(askCursorColour))) {
     decoder_.CancelCursorReport();
+    decoder_.CancelCursorColourAnswer();
     return answers;
   }
   const auto deadline = Clock::now() + timeout;
@@ -113,12 +126,19 @@ TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::millisecond
     if (ready == 0) unread_ = false;
     TakeIn();
     if (auto position = decoder_.TakeCursorReport()) answers.cursor = position;
+    if (auto colour = decoder_.TakeCursorColourAnswer()) answers.cursorColour = std::move(colour);
     if (decoder_.TakeAttributesAnswer()) break;
     if (ended_ || Clock::now() >= deadline) break;
   }
   decoder_.CancelCursorReport();
+  decoder_.CancelCursorColourAnswer();
   answers.keyEventReports = fullReportsOffered_;
   return answers;
+}
+
+void TerminalKeyboard::TakeInTypedBytes() {
+  unread_ = true;
+  TakeIn();
 }
 
 void TerminalKeyboard::AskKeyboardFlags() {
@@ -190,8 +210,12 @@ void TerminalKeyboard::ReadReady(short revents) {
   const ssize_t got = ::read(tty_, buffer.data(), buffer.size());
   if (got > 0) {
     const auto count = static_cast<std::size_t>(got);
-    TakeLineModeEnters(buffer.data(), count);
-    decoder_.Feed(std::string_view(buffer.data(), count));
+    if (consoleKeys_ != nullptr) {
+      consoleKeys_->Feed(std::string_view(buffer.data(), count), consoleEvents_);
+    } else {
+      TakeLineModeEnters(buffer.data(), count);
+      decoder_.Feed(std::string_view(buffer.data(), count));
+    }
     // The time for the rest of an escape sequence runs from the last byte that arrived.
     if (decoder_.EscapePending()) {
       escapeDeadline_ = Clock::now() + terminal::KeyDecoder::kEscapeTimeout;
@@ -251,7 +275,10 @@ WatchVerdict TerminalKeyboard::Inspect(const KeyEvent& event) noexcept {
 
 void TerminalKeyboard::PassEventsOn() {
   NoteKeyboardFlags();
-  for (const KeyEvent& event : decoder_.TakeEvents()) {
+  std::vector<KeyEvent> events = decoder_.TakeEvents();
+  events.insert(events.end(), consoleEvents_.begin(), consoleEvents_.end());
+  consoleEvents_.clear();
+  for (const KeyEvent& event : events) {
     const WatchVerdict verdict = Inspect(event);
     if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
       typeAhead_.push_back(event.key);

@@ -5,9 +5,11 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "console/host/keyboard.h"
 #include "console/host/library_api.h"
+#include "console/host/linux/console_key_source.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/key_decoder.h"
@@ -65,15 +67,18 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // What the terminal answered at start.
   struct Answers {
-    std::optional<CellPos> cursor;  // where its cursor stands, row and column from 1
-    bool keyEventReports = false;   // it reports key events in full when asked to
+    std::optional<CellPos> cursor;            // where its cursor stands, row and column from 1
+    bool keyEventReports = false;             // it reports key events in full when asked to
+    std::optional<std::string> cursorColour;  // its cursor colour, fit to be sent back
   };
   // Asks, in one write, where the terminal's cursor stands (CSI 6n), for its keyboard flags
   // (CSI ? u) and for its primary device attributes (CSI c), and reads until the last answer
   // arrives or the time is up: every terminal answers the attributes, only one that reports key
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
-  // type-ahead.
-  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait);
+  // type-ahead. With askCursorColour, also for its cursor colour (OSC 12 ; ?), before the
+  // attributes.
+  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait,
+                                          bool askCursorColour = false);
   // Asks only for the keyboard flags and does not wait: the answer is taken whenever the
   // terminal is read (for a run that draws nothing on the terminal). An answer still unread at
   // the end is read then, with whatever else is waiting, so that it does not reach the shell as
@@ -90,6 +95,16 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
+
+  // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
+  // switches to another form of key input.
+  RENFOLD_CONSOLE_API void TakeInTypedBytes();
+  // From now on the terminal's input is a Linux console's medium-raw keyboard, read through
+  // `keys` (not owned; nullptr: bytes of keys again).
+  void UseConsoleKeys(ConsoleKeySource* keys) { consoleKeys_ = keys; }
+  // The terminal is a Linux console that sends the bytes of its keys: its own forms are decoded
+  // as its keys (CSI P is Pause, the byte 1Ch is Ctrl+PrtSc).
+  void KnowLinuxConsole() { decoder_.SetLinuxConsole(true); }
 
   // The first `count` bytes still to come were typed before raw mode began: their line feeds
   // are the Enter key, turned into a line feed by the terminal driver.
@@ -125,6 +140,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   OwnedFd wakeRead_;
   OwnedFd wakeWrite_;
   terminal::KeyDecoder decoder_;
+  ConsoleKeySource* consoleKeys_ = nullptr;
+  std::vector<KeyEvent> consoleEvents_;
   std::optional<Clock::time_point> escapeDeadline_;
   std::atomic<KeyWatch*> watch_{nullptr};
   // A break key press that found no watch (written before heldBreak_ is set).

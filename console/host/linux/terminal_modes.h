@@ -43,7 +43,7 @@ class TerminalModes {
  public:
   using ModeId = std::size_t;
   using Settle = std::function<void()>;
-  static constexpr std::size_t kMaxModes = 12;
+  static constexpr std::size_t kMaxModes = 16;
 
   // tty: the terminal the modes are taken on, not owned; -1: none (every Take refused).
   explicit TerminalModes(int tty) noexcept : tty_(tty) {}

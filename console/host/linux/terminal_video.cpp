@@ -1,18 +1,70 @@
 #include "console/host/linux/terminal_video.h"
 
+#include <array>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "console/host/linux/locale_codeset.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
-// The traits from this process's environment.
-terminal::TerminalTraits TerminalTraitsFromEnvironment() {
+using terminal::ModeBytes;
+using terminal::TerminalScreen;
+
+// The screen's entries among the modes taken on the terminal.
+class ScreenModes {
+ public:
+  explicit ScreenModes(TerminalModes& modes) : modes_(modes) {}
+
+  // The screen's own bytes take its modes, so the entries are added with nothing to write, at
+  // the first flush that sends something.
+  void Publish(std::span<const ModeBytes> screen) {
+    if (!ids_) {
+      if (screen.empty() || screen.front().undo.empty()) return;  // nothing sent yet
+      std::array<TerminalModes::ModeId, TerminalScreen::kModeCount> ids{};
+      for (std::size_t i = 0; i < ids.size() && i < screen.size(); ++i) {
+        const auto id = modes_.TakeBytes({}, screen[i].undo);
+        if (!id) return;  // no terminal, or no room left: the screen is not given back
+        ids[i] = *id;
+      }
+      ids_ = ids;
+    }
+    for (std::size_t i = 0; i < ids_->size() && i < screen.size(); ++i) {
+      modes_.SetBytes((*ids_)[i], screen[i].take, screen[i].undo);
+    }
+  }
+
+  // The screen has given its modes back: their entries are left with nothing to do, and every
+  // other mode is given back.
+  void End() {
+    if (ids_) {
+      for (const TerminalModes::ModeId id : *ids_) modes_.SetBytes(id, {}, {});
+    }
+    modes_.End();
+  }
+
+ private:
+  TerminalModes& modes_;
+  std::optional<std::array<TerminalModes::ModeId, TerminalScreen::kModeCount>> ids_;
+};
+
+}  // namespace
+
+terminal::TerminalTraits TerminalTraitsFromEnvironment(std::optional<terminal::TerminalKind> kind) {
+  const terminal::TerminalEnvironment environment{
+      .colorterm = std::getenv("COLORTERM"),
+      .term = std::getenv("TERM"),
+      .sty = std::getenv("STY"),
+      .tmux = std::getenv("TMUX"),
+  };
   terminal::TerminalTraits traits;
-  traits.trueColour = terminal::ColourTermIsTrueColour(std::getenv("COLORTERM"));
+  traits.kind = kind.value_or(terminal::KindFromTerm(environment.term));
+  traits.trueColour = terminal::ChooseTrueColour(environment, traits.kind);
   traits.utf8 = EnvironmentLocaleIsUtf8();
   if (const auto highBytes = LocaleHighByteCharacters()) {
     traits.singleByteGlyphs = terminal::SingleByteGlyphs(*highBytes);
@@ -20,80 +72,21 @@ terminal::TerminalTraits TerminalTraitsFromEnvironment() {
   return traits;
 }
 
-ScreenSize SizeAtStart(const TtySession& tty) {
+ScreenSize TerminalSizeAtStart(const TtySession& tty) {
   return tty.Size().value_or(ScreenSize{80, 25});
 }
 
-terminal::ByteSink TerminalSink(const TtySession& tty, TerminalVideo::Drawing drawing) {
-  if (tty.Headless() || drawing == TerminalVideo::Drawing::Nowhere) return {};
+terminal::TerminalLink TerminalLinkOf(TtySession& tty, CursorQuery askCursor, Drawing drawing) {
+  auto modes = std::make_shared<ScreenModes>(tty.Modes());
+  terminal::TerminalLink link;
+  link.afterRestore = [modes] { modes->End(); };
+  if (tty.Headless() || drawing == Drawing::Nowhere) return link;
   const int fd = tty.fd();
-  // A write error (a hung-up terminal) loses the output; the program goes on to its end.
-  return [fd](std::string_view bytes) { WriteAll(fd, bytes); };
-}
-
-}  // namespace
-
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor, Drawing drawing)
-    : TerminalVideo(tty, std::move(askCursor), TerminalTraitsFromEnvironment(), drawing) {}
-
-TerminalVideo::TerminalVideo(TtySession& tty, CursorQuery askCursor,
-                             terminal::TerminalTraits traits, Drawing drawing)
-    : tty_(tty),
-      askCursor_(std::move(askCursor)),
-      startSize_(SizeAtStart(tty)),
-      screen_(startSize_, traits, TerminalSink(tty, drawing)) {}
-
-TerminalVideo::~TerminalVideo() = default;
-
-CellPos TerminalVideo::StartCursor() {
-  if (!startCursor_) {
-    std::optional<CellPos> answer;
-    if (!tty_.Headless() && askCursor_) answer = askCursor_();
-    startCursor_ = answer.value_or(CellPos{startSize_.rows, 1});
-  }
-  return *startCursor_;
-}
-
-// The screen's modes join the terminal's at the first flush that sends something: the screen's
-// own bytes take them, so the entries are added with nothing to write.
-void TerminalVideo::PublishModes() {
-  const auto modes = screen_.Modes();
-  if (!modeIds_) {
-    if (modes.front().undo.empty()) return;  // nothing sent yet
-    std::array<TerminalModes::ModeId, terminal::TerminalScreen::kModeCount> ids{};
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-      const auto id = tty_.Modes().TakeBytes({}, modes[i].undo);
-      if (!id) return;  // no terminal, or no room left: the screen is not given back
-      ids[i] = *id;
-    }
-    modeIds_ = ids;
-  }
-  for (std::size_t i = 0; i < modes.size(); ++i) {
-    tty_.Modes().SetBytes((*modeIds_)[i], modes[i].take, modes[i].undo);
-  }
-}
-
-// The modes are published before the write as well: a signal that arrives while the write is
-// under way must already find what gives back the modes that the write switches on.
-void TerminalVideo::Flush() {
-  PublishModes();
-  screen_.Flush();
-  PublishModes();
-}
-
-void TerminalVideo::BeginPlainOutput() {
-  PublishModes();
-  screen_.BeginPlainOutput();
-  PublishModes();
-}
-
-// The screen's own restore has given its modes back: their entries are left with nothing to do.
-void TerminalVideo::Restore() {
-  screen_.Restore();
-  if (modeIds_) {
-    for (const TerminalModes::ModeId id : *modeIds_) tty_.Modes().SetBytes(id, {}, {});
-  }
-  tty_.Modes().End();
+  link.send = [fd](std::string_view bytes) { WriteAll(fd, bytes); };
+  link.askSize = [&tty] { return tty.Size(); };
+  link.askStartCursor = std::move(askCursor);
+  link.publishModes = [modes](std::span<const ModeBytes> screen) { modes->Publish(screen); };
+  return link;
 }
 
 }  // namespace renfold::host::linux_host

@@ -1,69 +1,43 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <optional>
 
 #include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
-#include "console/host/terminal/screen_cells.h"
 #include "console/host/terminal/terminal_screen.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
+// What the text screen (terminal::TerminalScreen) needs from the system: the controlling
+// terminal's size, a write of its bytes, its modes among those taken on the terminal, the
+// environment that tells how to draw on it.
 namespace renfold::host::linux_host {
 
 // Asks the terminal where its cursor stands; nothing when it does not answer.
 using CursorQuery = std::function<std::optional<CellPos>()>;
 
-// The text screen on the controlling terminal. The screen's cells and the terminal sequences
-// come from a TerminalScreen; this class writes them to the terminal in one write per flush and
-// keeps the screen's modes (autowrap, scroll region, colours, cursor) current among the modes
-// taken on the terminal, for the signal handlers. Headless sessions keep only the cell copy.
-class TerminalVideo final : public Video {
- public:
-  // Nowhere: the screen is kept as its cell copy only, nothing is sent (a run whose standard
-  // input and output both go elsewhere shows nothing on the terminal).
-  enum class Drawing : bool { OnTerminal, Nowhere };
+// Nowhere: the screen is kept as its cell copy only, nothing is sent (a run whose standard input
+// and output both go elsewhere shows nothing on the terminal).
+enum class Drawing : bool { OnTerminal, Nowhere };
 
-  // Colours and characters as the environment announces them (COLORTERM, the locale).
-  RENFOLD_CONSOLE_API TerminalVideo(TtySession& tty, CursorQuery askCursor,
-                                    Drawing drawing = Drawing::OnTerminal);
-  TerminalVideo(TtySession& tty, CursorQuery askCursor, terminal::TerminalTraits traits,
-                Drawing drawing = Drawing::OnTerminal);
-  // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~TerminalVideo() override;
+// Colours, characters and cursor as the environment announces them (COLORTERM, TERM, STY,
+// TMUX, the locale's codeset). kind: the terminal's kind when it is known otherwise; without it
+// TERM=linux is the Linux console.
+RENFOLD_CONSOLE_API terminal::TerminalTraits TerminalTraitsFromEnvironment(
+    std::optional<terminal::TerminalKind> kind = std::nullopt);
 
-  ScreenSize StartSize() override { return startSize_; }
-  CellPos StartCursor() override;
-  void SetTextMode(ScreenSize size) override { screen_.SetTextMode(size); }
-  void WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) override {
-    screen_.WriteCells(at, characters, attribute);
-  }
-  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
-    screen_.ScrollUp(top, bottom, attribute);
-  }
-  void PlaceCursor(CellPos at) override { screen_.PlaceCursor(at); }
-  void ShowCursor(CursorShape shape) override { screen_.ShowCursor(shape); }
-  void HideCursor() override { screen_.HideCursor(); }
-  void Beep() override { screen_.Beep(); }
-  void Flush() override;
-  void BeginPlainOutput() override;
-  // Also gives back every other mode taken on the terminal (TerminalModes::End).
-  void Restore() override;
+// The terminal's size at start; 80 by 25 when headless or unknown.
+RENFOLD_CONSOLE_API ScreenSize TerminalSizeAtStart(const TtySession& tty);
 
-  const terminal::ScreenCells& Cells() const { return screen_.Cells(); }
-
- private:
-  void PublishModes();
-
-  TtySession& tty_;
-  CursorQuery askCursor_;
-  ScreenSize startSize_;
-  std::optional<CellPos> startCursor_;
-  // The screen's entries among the terminal's modes, once it has sent something.
-  std::optional<std::array<TerminalModes::ModeId, terminal::TerminalScreen::kModeCount>> modeIds_;
-  terminal::TerminalScreen screen_;
-};
+// The screen's link to the terminal: each flush in one write (a write error, a hung-up
+// terminal, loses the output and the program goes on to its end), the size asked again on a
+// redraw, the start cursor from askCursor, and the screen's modes among the terminal's
+// (tty.Modes()): added at the first flush that sends something, kept current before every
+// write, and at the end, after the screen's own give-back, every mode taken on the terminal
+// given back (TerminalModes::End). Headless or drawing nowhere: only the end. tty must outlive
+// the screen.
+RENFOLD_CONSOLE_API terminal::TerminalLink TerminalLinkOf(TtySession& tty, CursorQuery askCursor,
+                                                          Drawing drawing = Drawing::OnTerminal);
 
 }  // namespace renfold::host::linux_host

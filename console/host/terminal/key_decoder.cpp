@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/host/cp437.h"
+#include "console/host/terminal/cursor_colour.h"
 #include "console/host/terminal/key_event_report.h"
 #include "console/host/terminal/pc_key_table.h"
 
@@ -17,6 +18,8 @@ using modifier::kShift;
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kCtrlCByte = 0x03;
+constexpr std::uint8_t kPrintScreenByte = 0x1C;  // the Linux console's Print Screen
+constexpr std::uint8_t kBelByte = 0x07;
 constexpr int kParamLimit = 0x110000;  // beyond Unicode: larger numbers name no key either
 
 // The shapes of key sequences. Csi and Ss3 end in a letter and carry the xterm modifier as
@@ -208,6 +211,12 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     case State::Utf8:
       InUtf8(byte);
       break;
+    case State::Osc:
+      InOsc(byte);
+      break;
+    case State::OscEscape:
+      AfterOscEscape(byte);
+      break;
   }
 }
 
@@ -231,6 +240,8 @@ void KeyDecoder::ResolvePending() {
       }
       break;
     case State::LinuxConsole:
+    case State::Osc:  // an answer cut short: dropped
+    case State::OscEscape:
       break;
     case State::Ground:
     case State::Utf8:
@@ -256,6 +267,8 @@ std::optional<CellPos> KeyDecoder::TakeCursorReport() {
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEscByte) {
     state_ = State::Escape;
+  } else if (linuxConsole_ && byte == kPrintScreenByte) {
+    events_.push_back(PressOf(keys::kPrintScreen, kCtrl));
   } else if (byte < 0x80) {
     EmitTyped(byte, 0);
   } else if (highBytes_) {
@@ -272,6 +285,11 @@ void KeyDecoder::AfterEscape(std::uint8_t byte) {
     StartSequence(State::Csi);
   } else if (byte == 'O') {
     StartSequence(State::Ss3);
+  } else if (byte == ']' && colourAnswerExpected_) {
+    EmitPrefixEsc();
+    state_ = State::Osc;
+    osc_.clear();
+    oscTooLong_ = false;
   } else if (byte == kEscByte) {
     // ESC ESC: Alt with a sequence that follows; the first ESC is a key of its own otherwise.
     if (escPrefix_) EmitTyped(kEscByte, 0);
@@ -419,6 +437,10 @@ void KeyDecoder::FinishCsi(std::uint8_t final, bool alt) {
   // protocol's (Caps Lock and Num Lock bits left out); else xterm's.
   const bool fullReport = fullKeyReports_ || subCounts_[1] > 0;
   const ModifierParameter modifiers = fullReport ? ProtocolModifiers : XtermModifiers;
+  if (linuxConsole_ && final == 'P' && paramCount_ == 0) {
+    AppendPauseKey(events_, alt ? kAlt : 0);
+    return;
+  }
   std::optional<Decoded> decoded;
   if (!(fullKeyReports_ && final == 'P')) decoded = EditingKey(final, params_.data(), paramCount_);
   if (!decoded) {
@@ -493,6 +515,43 @@ void KeyDecoder::InUtf8(std::uint8_t byte) {
     EmitCharacter(step.codePoint);
   } else if (step.kind == Utf8Step::Kind::Broken) {
     Ground(byte);  // the character broke off and is dropped; the byte is taken afresh
+  }
+}
+
+void KeyDecoder::InOsc(std::uint8_t byte) {
+  if (byte == kBelByte) {
+    FinishOsc();
+  } else if (byte == kEscByte) {
+    state_ = State::OscEscape;
+  } else if (byte < 0x20 || byte == 0x7F) {
+    // No answer holds control characters: the string is dropped and the byte taken afresh.
+    state_ = State::Ground;
+    Ground(byte);
+  } else if (osc_.size() < kMaxOscLength) {
+    osc_.push_back(static_cast<char>(byte));
+  } else {
+    oscTooLong_ = true;  // no colour: read to its end and dropped
+  }
+}
+
+void KeyDecoder::AfterOscEscape(std::uint8_t byte) {
+  if (byte == '\\') {
+    FinishOsc();
+    return;
+  }
+  // An ESC that is not ST ends the string unfinished and starts a sequence of its own.
+  state_ = State::Escape;
+  AfterEscape(byte);
+}
+
+void KeyDecoder::FinishOsc() {
+  state_ = State::Ground;
+  constexpr std::string_view kCursorColour = "12;";
+  const std::string_view text(osc_);
+  if (oscTooLong_ || !text.starts_with(kCursorColour)) return;
+  if (auto spec = CursorColourSpec(text.substr(kCursorColour.size()))) {
+    colourAnswer_ = std::move(spec);
+    colourAnswerExpected_ = false;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,11 +50,21 @@ class KeyDecoder {
 
   // The terminal's answer to the keyboard-flags query (CSI ? flags u), once; no key sends it.
   std::optional<int> TakeKeyboardFlags() { return std::exchange(keyboardFlags_, {}); }
+  // While a cursor-colour query is outstanding, ESC ] starts the answer (OSC 12 ; colour, ended
+  // by ST or BEL) instead of an Alt-] key.
+  void ExpectCursorColourAnswer() { colourAnswerExpected_ = true; }
+  void CancelCursorColourAnswer() { colourAnswerExpected_ = false; }
+  // The colour answered, fit to be sent back (see CursorColourSpec); once.
+  std::optional<std::string> TakeCursorColourAnswer() { return std::exchange(colourAnswer_, {}); }
   // The terminal has answered the primary device attributes query (CSI ? ... c); once.
   bool TakeAttributesAnswer() { return std::exchange(attributesAnswered_, false); }
   // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
+  // The terminal is the Linux console sending the bytes of its keys: its CSI P is the Pause key
+  // (not the Del of terminals whose keypad stays in normal mode) and the byte 1Ch is what Print
+  // Screen sends, Ctrl+PrtSc to the PC.
+  void SetLinuxConsole(bool on) { linuxConsole_ = on; }
   // The terminal types in a single-byte character set, not UTF-8: a byte beyond ASCII is the
   // character the table gives it (dropped where there is none, or code page 437 lacks it).
   void SetHighByteCharacters(const HighByteCharacters& characters) { highBytes_ = characters; }
@@ -66,7 +77,10 @@ class KeyDecoder {
     LinuxConsole,  // after ESC [ [ (the Linux console's F1-F5)
     Ss3,           // after ESC O
     Utf8,          // inside a multi-byte UTF-8 character
+    Osc,           // after ESC ] while a cursor-colour answer is expected
+    OscEscape,     // after an ESC inside that answer: ST when a backslash follows
   };
+  static constexpr std::size_t kMaxOscLength = 64;
   static constexpr std::size_t kMaxParams = 4;
   static constexpr std::size_t kMaxSubParams = 6;  // after the first value of a parameter
 
@@ -74,6 +88,9 @@ class KeyDecoder {
   void AfterEscape(std::uint8_t byte);
   void InSequence(std::uint8_t byte);
   void InUtf8(std::uint8_t byte);
+  void InOsc(std::uint8_t byte);
+  void AfterOscEscape(std::uint8_t byte);
+  void FinishOsc();
   void StartSequence(State state);
   void AddDigit(std::uint8_t digit);
   void NextParam();
@@ -109,8 +126,13 @@ class KeyDecoder {
   bool reportExpected_ = false;
   std::optional<CellPos> report_;
   std::optional<int> keyboardFlags_;
+  bool colourAnswerExpected_ = false;
+  std::string osc_;  // the text of the answer being read
+  bool oscTooLong_ = false;
+  std::optional<std::string> colourAnswer_;
   bool attributesAnswered_ = false;
   bool fullKeyReports_ = false;
+  bool linuxConsole_ = false;
   std::optional<HighByteCharacters> highBytes_;
   UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;

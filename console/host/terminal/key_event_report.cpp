@@ -138,27 +138,8 @@ void AppendEvent(std::vector<KeyEvent>& out, KeyEvent event, const KeyReport& re
   AppendFurtherText(out, report.text);
 }
 
-// Pause sends its make and break codes at once on the press and nothing on the release: E1 1D 45
-// E1 9D C5, a Ctrl+Num Lock behind the E1 prefix. With Ctrl held it is the Break key: E0 46 E0 C6.
 void AppendPause(std::vector<KeyEvent>& out, const KeyReport& report) {
-  if (report.action != KeyAction::Press) return;
-  const std::uint8_t held = report.modifiers;
-  if ((held & modifier::kCtrl) != 0) {
-    KeyEvent make = PressOf({scan::kScrollLockOrBreak, true}, held);
-    out.push_back(make);
-    out.push_back(Release(make));
-    return;
-  }
-  const auto withCtrl = static_cast<std::uint8_t>(held | modifier::kCtrl);
-  KeyEvent ctrl = PressOf(kLeftCtrl, withCtrl);
-  KeyEvent numLock = PressOf(kNumLock, withCtrl);
-  ctrl.extended = numLock.extended = true;
-  ctrl.pausePrefix = numLock.pausePrefix = true;
-  out.push_back(ctrl);
-  out.push_back(numLock);
-  ctrl.ctrl = numLock.ctrl = false;  // the Ctrl of the prefix is let go first
-  out.push_back(Release(ctrl));
-  out.push_back(Release(numLock));
+  if (report.action == KeyAction::Press) AppendPauseKey(out, report.modifiers);
 }
 
 constexpr int kPauseNumber = 57362;
@@ -181,6 +162,25 @@ std::optional<std::uint8_t> ModifierKeyBit(int number) {
 }
 
 }  // namespace
+
+void AppendPauseKey(std::vector<KeyEvent>& out, std::uint8_t held) {
+  if ((held & modifier::kCtrl) != 0) {
+    KeyEvent make = PressOf({scan::kScrollLockOrBreak, true}, held);
+    out.push_back(make);
+    out.push_back(Release(make));
+    return;
+  }
+  const auto withCtrl = static_cast<std::uint8_t>(held | modifier::kCtrl);
+  KeyEvent ctrl = PressOf(kLeftCtrl, withCtrl);
+  KeyEvent numLock = PressOf(kNumLock, withCtrl);
+  ctrl.extended = numLock.extended = true;
+  ctrl.pausePrefix = numLock.pausePrefix = true;
+  out.push_back(ctrl);
+  out.push_back(numLock);
+  ctrl.ctrl = numLock.ctrl = false;  // the Ctrl of the prefix is let go first
+  out.push_back(Release(ctrl));
+  out.push_back(Release(numLock));
+}
 
 KeyReport UnreportedBreak::Adjust(int number, KeyReport report) {
   if (const auto bit = ModifierKeyBit(number)) {

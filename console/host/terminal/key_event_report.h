@@ -39,6 +39,11 @@ bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& 
 // The events for a PC key named otherwise (the letter and '~' forms of cursor and function keys).
 void AppendPcKey(std::vector<KeyEvent>& out, PcKeyId key, const KeyReport& report);
 
+// The events of a press of the Pause key in a shift state (modifier::k* bits). The key sends its
+// make and break codes at once on the press and nothing on the release: E1 1D 45 E1 9D C5, a
+// Ctrl+Num Lock behind the E1 prefix. With Ctrl held it is the Break key: E0 46 E0 C6.
+void AppendPauseKey(std::vector<KeyEvent>& out, std::uint8_t modifiers);
+
 // The Break key that a terminal did not report. X turns Pause with Ctrl into the Break key, which
 // some terminals (foot) leave out of their reports: only the release of Pause arrives. A release
 // of Pause whose press was never reported is therefore a Ctrl+Pause press, with the modifiers

@@ -25,14 +25,24 @@ std::string ScreenCells::RowText(int row) const {
   return text;
 }
 
+bool ScreenCells::RowInUse(int row) const {
+  return row >= 1 && row <= size_.rows && rowsInUse_[static_cast<std::size_t>(row - 1)];
+}
+
 void ScreenCells::Reset(ScreenSize size) {
   size_ = {std::max(size.columns, 0), std::max(size.rows, 0)};
   cells_.assign(static_cast<std::size_t>(size_.columns) * static_cast<std::size_t>(size_.rows),
                 Cell{});
+  rowsInUse_.assign(static_cast<std::size_t>(size_.rows), false);
+}
+
+void ScreenCells::UseAllRows() {
+  rowsInUse_.assign(rowsInUse_.size(), true);
 }
 
 void ScreenCells::Write(CellPos at, std::string_view characters, std::uint8_t attribute) {
-  if (at.row < 1 || at.row > size_.rows) return;
+  if (at.row < 1 || at.row > size_.rows || characters.empty()) return;
+  rowsInUse_[static_cast<std::size_t>(at.row - 1)] = true;
   int column = at.column;
   for (char c : characters) {
     if (column > size_.columns) break;
@@ -50,6 +60,9 @@ void ScreenCells::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   };
   std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
   std::fill(rowStart(bottom), rowStart(bottom + 1), Cell{' ', attribute});
+  const auto inUse = rowsInUse_.begin();
+  std::copy(inUse + top, inUse + bottom, inUse + (top - 1));
+  rowsInUse_[static_cast<std::size_t>(bottom - 1)] = true;
 }
 
 }  // namespace renfold::host::terminal

@@ -26,9 +26,14 @@ class ScreenCells {
   const Cell& At(int row, int column) const;
   // The characters of a row, as code page 437 bytes.
   std::string RowText(int row) const;
+  // The program has put something on this row (written it, scrolled into it, or cleared the
+  // whole screen); the other rows still show what was there before the program, unknown to it.
+  bool RowInUse(int row) const;
 
-  // A new screen of this size, all blanks in light grey on black.
+  // A new screen of this size, all blanks in light grey on black, no row in use.
   void Reset(ScreenSize size);
+  // Every row is the program's (after it cleared the screen).
+  void UseAllRows();
   // Stores characters from `at` rightwards; what lies beyond the right edge is dropped.
   void Write(CellPos at, std::string_view characters, std::uint8_t attribute);
   // Rows top+1..bottom move up by one; row bottom becomes blanks in the attribute.
@@ -39,6 +44,7 @@ class ScreenCells {
 
   ScreenSize size_;
   std::vector<Cell> cells_;
+  std::vector<bool> rowsInUse_;
 };
 
 }  // namespace renfold::host::terminal

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/host/terminal/cursor_colour.h"
+
 namespace renfold::host::terminal {
 namespace {
 
@@ -48,15 +50,57 @@ void AppendColumnMove(std::string& out, int from, int to) {
   out += relative.size() <= absolute.size() ? relative : absolute;
 }
 
-// DECSCUSR: 1 is a blinking block, 3 a blinking underline.
-void AppendCursorShape(std::string& out, CursorShape shape) {
-  out += shape == CursorShape::HalfBlock ? "\x1b[1 q" : "\x1b[3 q";
+// DECSCUSR: 1 is a blinking block, 3 a blinking underline, 0 the terminal's default. The Linux
+// console has no DECSCUSR (its CSI n q is the keyboard lights); it has cursor sizes of its own,
+// CSI ? n c, with 2 an underline, 4 the lower half of the cell (as on the PC), 0 its default.
+void AppendCursorShape(std::string& out, CursorShape shape, TerminalKind kind) {
+  if (kind == TerminalKind::LinuxConsole) {
+    out += shape == CursorShape::HalfBlock ? "\x1b[?4c" : "\x1b[?2c";
+  } else {
+    out += shape == CursorShape::HalfBlock ? "\x1b[1 q" : "\x1b[3 q";
+  }
+}
+
+void AppendDefaultCursorShape(std::string& out, TerminalKind kind) {
+  out += kind == TerminalKind::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, TerminalLink link)
+    : startSize_(terminalSize),
+      terminal_(terminalSize),
+      traits_(traits),
+      link_(std::move(link)),
+      cells_(terminalSize) {}
+
+namespace {
+
+TerminalLink SinkOnly(ByteSink sink) {
+  TerminalLink link;
+  link.send = std::move(sink);
+  return link;
 }
 
 }  // namespace
 
 TerminalScreen::TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink)
-    : terminal_(terminalSize), traits_(traits), sink_(std::move(sink)), cells_(terminalSize) {}
+    : TerminalScreen(terminalSize, traits, SinkOnly(std::move(sink))) {}
+
+TerminalScreen::~TerminalScreen() = default;
+
+CellPos TerminalScreen::StartCursor() {
+  if (!startCursor_) {
+    std::optional<CellPos> answer;
+    if (Emitting() && link_.askStartCursor) answer = link_.askStartCursor();
+    startCursor_ = answer.value_or(CellPos{startSize_.rows, 1});
+  }
+  return *startCursor_;
+}
+
+void TerminalScreen::SetCursorColourAtStart(std::optional<std::string> spec) {
+  cursorColourAtStart_ = std::move(spec);
+}
 
 int TerminalScreen::ShownRows() const {
   return std::min(cells_.Size().rows, terminal_.rows);
@@ -64,6 +108,14 @@ int TerminalScreen::ShownRows() const {
 
 int TerminalScreen::ShownColumns() const {
   return std::min(cells_.Size().columns, terminal_.columns);
+}
+
+// The placement, within what the terminal shows now.
+std::optional<CellPos> TerminalScreen::Placement() const {
+  if (!placement_) return std::nullopt;
+  const int rows = std::max(ShownRows(), 1);
+  const int columns = std::max(ShownColumns(), 1);
+  return CellPos{std::clamp(placement_->row, 1, rows), std::clamp(placement_->column, 1, columns)};
 }
 
 // Before the first bytes of an operation: autowrap off, and the cursor hidden unless the
@@ -120,7 +172,7 @@ bool TerminalScreen::SeenOnlyAt(CellPos start, CellPos end) const {
 
 void TerminalScreen::SelectAttribute(std::uint8_t attribute) {
   if (shown_.attribute == attribute) return;
-  AppendSgr(out_, attribute, traits_.trueColour);
+  AppendSgr(out_, attribute, traits_.trueColour, traits_.kind);
   shown_.attribute = attribute;
 }
 
@@ -155,6 +207,7 @@ void TerminalScreen::DrawSpan(int row, int first, int last) {
 
 void TerminalScreen::SetTextMode(ScreenSize size) {
   cells_.Reset(size);
+  cells_.UseAllRows();
   if (!Emitting()) return;
   Prepare();
   CommitHide();
@@ -191,9 +244,7 @@ void TerminalScreen::ScrollUp(int top, int bottom, std::uint8_t attribute) {
 }
 
 void TerminalScreen::PlaceCursor(CellPos at) {
-  const int rows = std::max(ShownRows(), 1);
-  const int columns = std::max(ShownColumns(), 1);
-  placement_ = CellPos{std::clamp(at.row, 1, rows), std::clamp(at.column, 1, columns)};
+  placement_ = at;
 }
 
 void TerminalScreen::ShowCursor(CursorShape shape) {
@@ -202,7 +253,7 @@ void TerminalScreen::ShowCursor(CursorShape shape) {
   if (hideAt_) {
     // Shown again before the hide was sent: the hide is not needed when the cursor was seen
     // only where it stood and where it goes now.
-    const std::optional<CellPos> end = placement_ ? placement_ : shown_.cursor;
+    const std::optional<CellPos> end = placement_ ? Placement() : shown_.cursor;
     if (end && SeenOnlyAt(hideFrom_, *end)) {
       hideAt_.reset();
     } else {
@@ -211,7 +262,7 @@ void TerminalScreen::ShowCursor(CursorShape shape) {
   }
   ApplyPlacement();  // in its place before it is seen
   if (shown_.cursorShape != shape) {
-    AppendCursorShape(out_, shape);
+    AppendCursorShape(out_, shape, traits_.kind);
     shown_.cursorShape = shape;
   }
   if (shown_.cursorVisible != true) {
@@ -243,21 +294,76 @@ void TerminalScreen::Beep() {
 }
 
 void TerminalScreen::ApplyPlacement() {
-  if (!placement_ || shown_.cursor == placement_) return;
+  const std::optional<CellPos> at = Placement();
+  if (!at || shown_.cursor == at) return;
   Prepare();
-  MoveTo(*placement_);
+  MoveTo(*at);
 }
 
+// The visible cursor takes the foreground colour of the cell under it.
+void TerminalScreen::FollowCursorColour() {
+  if (!TakesCursorColour() || shown_.cursorVisible != true || !shown_.cursor) return;
+  const CellPos at = *shown_.cursor;
+  if (at.row > cells_.Size().rows || at.column > cells_.Size().columns) return;
+  const auto colour = static_cast<std::uint8_t>(cells_.At(at.row, at.column).attribute & 0x0F);
+  if (shown_.cursorColour == colour) return;
+  AppendCursorColour(out_, colour);
+  shown_.cursorColour = colour;
+  cursorColourSet_ = true;
+}
+
+// What the terminal shows is not known any more (its size changed, or others wrote on it): it
+// is cleared and the rows the program uses are drawn again, as far as the terminal shows them.
+// Plain output at the end is not in the cell copy: the screen is left as it is then.
+void TerminalScreen::Redraw() {
+  if (link_.askSize) {
+    if (const std::optional<ScreenSize> size = link_.askSize()) terminal_ = *size;
+  }
+  if (!started_ || plain_) return;
+  CommitHide();
+  Prepare();
+  const bool visible = shown_.cursorVisible == true;
+  if (visible && !placement_) placement_ = shown_.cursor;
+  if (visible) {
+    out_ += kCursorHidden;
+    shown_.cursorVisible = false;
+  }
+  out_ += kDefaultColours;
+  out_ += "\x1b[H\x1b[2J";
+  shown_.attribute.reset();
+  shown_.region.reset();
+  shown_.cursor = CellPos{1, 1};
+  for (int row = 1; row <= ShownRows(); ++row) {
+    if (cells_.RowInUse(row)) DrawSpan(row, 1, ShownColumns());
+  }
+  if (visible) {
+    ApplyPlacement();
+    out_ += kCursorShown;
+    shown_.cursorVisible = true;
+  }
+}
+
+void TerminalScreen::Publish() {
+  if (!link_.publishModes) return;
+  const std::array<ModeBytes, kModeCount> modes = Modes();
+  link_.publishModes(modes);
+}
+
+// The signal handlers' bytes are brought up to date before the write: a signal that arrives
+// while the write is under way must already find what gives back the modes the write switches on.
 void TerminalScreen::Send() {
+  Publish();
   if (out_.empty()) return;
-  sink_(out_);
+  link_.send(out_);
   out_.clear();
 }
 
 void TerminalScreen::Flush() {
   if (!Emitting()) return;
+  if (redraw_.Take()) Redraw();
   ApplyPlacement();
   CommitHide();  // still hidden when the program goes on: the hide is sent
+  FollowCursorColour();
   Send();
 }
 
@@ -281,6 +387,7 @@ void TerminalScreen::BeginPlainOutput() {
     shown_ = Tracked{};
     shown_.cursorVisible = kept.cursorVisible;
     shown_.cursorShape = kept.cursorShape;
+    shown_.cursorColour = kept.cursorColour;
   }
   // The plain output moves the cursor; an earlier placement no longer stands.
   placement_.reset();
@@ -288,10 +395,10 @@ void TerminalScreen::BeginPlainOutput() {
   Send();
 }
 
-std::array<TerminalScreen::ModeBytes, TerminalScreen::kModeCount> TerminalScreen::Modes() const {
+std::array<ModeBytes, TerminalScreen::kModeCount> TerminalScreen::Modes() const {
   std::array<ModeBytes, kModeCount> modes{};
   if (!started_) return modes;
-  auto& [autowrap, region, colours, cursor] = modes;
+  auto& [autowrap, region, colours, cursor, cursorColour] = modes;
   autowrap.undo = kAutowrapOn;
   if (shown_.autowrap == false) autowrap.take = kAutowrapOff;
   // Resetting the margins homes the cursor: its place is kept around the reset.
@@ -302,11 +409,15 @@ std::array<TerminalScreen::ModeBytes, TerminalScreen::kModeCount> TerminalScreen
   if (shown_.region) AppendCsi(region.take, shown_.region->top, shown_.region->bottom, 'r');
   if (shown_.cursor) AppendCursorPosition(region.take, *shown_.cursor);
   colours.undo = kDefaultColours;
-  if (shown_.attribute) AppendSgr(colours.take, *shown_.attribute, traits_.trueColour);
-  cursor.undo = "\x1b[0 q";
+  if (shown_.attribute) {
+    AppendSgr(colours.take, *shown_.attribute, traits_.trueColour, traits_.kind);
+  }
+  AppendDefaultCursorShape(cursor.undo, traits_.kind);
   cursor.undo += kCursorShown;
-  if (shown_.cursorShape) AppendCursorShape(cursor.take, *shown_.cursorShape);
+  if (shown_.cursorShape) AppendCursorShape(cursor.take, *shown_.cursorShape, traits_.kind);
   if (shown_.cursorVisible) cursor.take += *shown_.cursorVisible ? kCursorShown : kCursorHidden;
+  if (cursorColourSet_) cursorColour.undo = CursorColourUndo(cursorColourAtStart_);
+  if (shown_.cursorColour) AppendCursorColour(cursorColour.take, *shown_.cursorColour);
   return modes;
 }
 
@@ -324,13 +435,16 @@ std::string TerminalScreen::ResumeSequence() const {
 }
 
 void TerminalScreen::Restore() {
-  if (!Emitting()) return;
-  ApplyPlacement();
-  CommitHide();
-  out_ += RestoreSequence();
-  shown_ = Tracked{};
-  placement_.reset();
-  Send();
+  if (Emitting()) {
+    ApplyPlacement();
+    CommitHide();
+    out_ += RestoreSequence();
+    shown_ = Tracked{};
+    placement_.reset();
+    cursorColourSet_ = false;
+    Send();
+  }
+  if (link_.afterRestore) link_.afterRestore();
 }
 
 }  // namespace renfold::host::terminal

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "console/host/library_api.h"
+#include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/screen_cells.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
@@ -16,48 +19,85 @@ namespace renfold::host::terminal {
 // Receives the terminal bytes of one flush, in one piece.
 using ByteSink = std::function<void(std::string_view bytes)>;
 
-// The text screen drawn on a terminal, without the terminal itself: keeps the cell copy and turns
-// every screen operation into terminal sequences, collected in a buffer that Flush hands to the
-// sink in one piece. It tracks what the terminal shows (colours, cursor position, scroll region,
-// autowrap, cursor visibility and shape) and sends only what changes. With an empty sink it is
-// headless: the cell copy is kept and nothing is sent.
-class TerminalScreen {
- public:
-  // terminalSize is the real terminal's size: cells beyond it are kept but not drawn.
-  TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink);
+// One terminal mode that the screen changes: the bytes that take it again as the terminal had it
+// after the last flush, and the bytes that give it back (both empty while nothing has been sent).
+struct ModeBytes {
+  std::string take;
+  std::string undo;
+};
 
+// What the screen needs from the system around it; every part may be left empty.
+struct TerminalLink {
+  // Receives the bytes; empty: headless (the cell copy is kept and nothing is sent).
+  ByteSink send;
+  // The terminal's size now, asked again when a redraw was requested.
+  std::function<std::optional<ScreenSize>()> askSize;
+  // Where the terminal's cursor stood at start; asked once, when first wanted.
+  std::function<std::optional<CellPos>()> askStartCursor;
+  // Gives back, after the screen's own give-back, what the screen does not own (the input mode).
+  std::function<void()> afterRestore;
+  // Receives the screen's modes (TerminalScreen::Modes) before every write, for the signal
+  // handlers: always as the terminal will be once the write is done.
+  std::function<void(std::span<const ModeBytes> modes)> publishModes;
+};
+
+// The text screen drawn on a terminal: keeps the cell copy and turns every screen operation into
+// terminal sequences, collected in a buffer that Flush hands to the sink in one piece. It tracks
+// what the terminal shows (colours, cursor position, scroll region, autowrap, cursor visibility,
+// shape and colour) and sends only what changes.
+class TerminalScreen final : public Video {
+ public:
+  // terminalSize is the real terminal's size at start (the start size of the screen): cells
+  // beyond it are kept but not drawn.
+  RENFOLD_CONSOLE_API TerminalScreen(ScreenSize terminalSize, TerminalTraits traits,
+                                     TerminalLink link);
+  TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink);
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+  // Out of line, so that a program using the shared library needs no vtable from it.
+  RENFOLD_CONSOLE_API ~TerminalScreen() override;
+
+  ScreenSize StartSize() override { return startSize_; }
+  // Asked once; the bottom row when there is no answer or no terminal.
+  CellPos StartCursor() override;
   // Clears the terminal; from now on the screen has this size, drawn from the top-left corner.
-  void SetTextMode(ScreenSize size);
-  void WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute);
+  void SetTextMode(ScreenSize size) override;
+  void WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) override;
   // Scrolls rows top..bottom with the terminal's own scrolling in a scroll region; the new
   // bottom row is drawn explicitly.
-  void ScrollUp(int top, int bottom, std::uint8_t attribute);
-  // The visible cursor goes here at the next flush.
-  void PlaceCursor(CellPos at);
-  void ShowCursor(CursorShape shape);
-  void HideCursor();
-  void Beep();
-  void Flush();
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
+  // The visible cursor goes here at the next flush (as far as the terminal shows it).
+  void PlaceCursor(CellPos at) override;
+  void ShowCursor(CursorShape shape) override;
+  void HideCursor() override;
+  void Beep() override;
+  // Draws the screen again first when that was requested (RedrawRequested).
+  void Flush() override;
   // Flushes, then leaves the terminal in its plain state for someone else's output at the
   // cursor; what the terminal shows afterwards is re-established by the next operation.
-  void BeginPlainOutput();
-  // Flushes, then gives the terminal back: cursor shown in the default shape, no scroll region,
-  // autowrap on, default colours; the cursor stays where it is.
-  void Restore();
+  void BeginPlainOutput() override;
+  // Flushes, then gives the terminal back: cursor shown in the default shape and colour, no
+  // scroll region, autowrap on, default colours; the cursor stays where it is. Then the link's
+  // afterRestore.
+  void Restore() override;
+
+  // The terminal takes a cursor colour (OSC 12): the cursor then has the colour of the
+  // character under it, as on the PC.
+  bool TakesCursorColour() const { return traits_.kind == TerminalKind::Emulator; }
+  // The cursor colour the terminal answered at start (see CursorColourSpec), given back at the
+  // end instead of the terminal's default.
+  RENFOLD_CONSOLE_API void SetCursorColourAtStart(std::optional<std::string> spec);
+  // Set by the signal handlers (SIGWINCH, SIGCONT); the next flush draws the screen again from
+  // the cell copy, within the terminal's size then.
+  RedrawRequest& RedrawRequested() { return redraw_; }
 
   const ScreenCells& Cells() const { return cells_; }
 
-  // One terminal mode that the screen changes: the bytes that take it again as the terminal had
-  // it after the last flush, and the bytes that give it back (both empty while nothing has been
-  // sent).
-  struct ModeBytes {
-    std::string take;
-    std::string undo;
-  };
   // The screen's modes in the order they are taken again after a stop (and given back in the
   // reverse order): autowrap, the scroll region (with the cursor's position, which setting the
-  // margins moves), the colours, the cursor's shape and visibility.
-  static constexpr std::size_t kModeCount = 4;
+  // margins moves), the colours, the cursor's shape and visibility, the cursor's colour (its
+  // undo is CursorColourUndo: empty until a colour has been sent).
+  static constexpr std::size_t kModeCount = 5;
   std::array<ModeBytes, kModeCount> Modes() const;
   // What gives the terminal back: the undos of Modes(), in reverse order.
   std::string RestoreSequence() const;
@@ -79,11 +119,17 @@ class TerminalScreen {
     std::optional<bool> autowrap;
     std::optional<bool> cursorVisible;
     std::optional<CursorShape> cursorShape;
+    std::optional<std::uint8_t> cursorColour;  // a PC palette colour
   };
 
-  bool Emitting() const { return static_cast<bool>(sink_); }
+  bool Emitting() const { return static_cast<bool>(link_.send); }
   int ShownRows() const;
   int ShownColumns() const;
+  std::optional<CellPos> Placement() const;
+  void Redraw();
+  void FollowCursorColour();
+  void AppendCursorShapeOf(std::string& out, CursorShape shape) const;
+  void Publish();
   void Prepare();
   void MoveTo(CellPos at);
   void SelectAttribute(std::uint8_t attribute);
@@ -96,9 +142,14 @@ class TerminalScreen {
   void AppendGiveBack(std::string& out) const;
   void Send();
 
+  ScreenSize startSize_;
   ScreenSize terminal_;
   TerminalTraits traits_;
-  ByteSink sink_;
+  TerminalLink link_;
+  std::optional<CellPos> startCursor_;
+  RedrawRequest redraw_;
+  std::optional<std::string> cursorColourAtStart_;
+  bool cursorColourSet_ = false;  // a cursor colour has been sent, to be given back
   ScreenCells cells_;
   std::string out_;
   Tracked shown_;

@@ -49,21 +49,48 @@ void AppendRgb(std::string& out, int selector, const Rgb& colour) {
   AppendNumber(out, colour.blue);
 }
 
-}  // namespace
-
-bool ColourTermIsTrueColour(const char* colorterm) {
-  if (colorterm == nullptr) return false;
-  const std::string_view value(colorterm);
-  return value == "truecolor" || value == "24bit";
+// An environment variable's value; empty when it is not set.
+std::string_view Value(const char* variable) {
+  return variable != nullptr ? std::string_view(variable) : std::string_view();
 }
 
-void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour) {
+void AppendHexByte(std::string& out, int value) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  out += kDigits[static_cast<std::size_t>((value >> 4) & 0x0F)];
+  out += kDigits[static_cast<std::size_t>(value & 0x0F)];
+}
+
+}  // namespace
+
+TerminalKind KindFromTerm(const char* term) {
+  return Value(term) == "linux" ? TerminalKind::LinuxConsole : TerminalKind::Emulator;
+}
+
+bool InsideGnuScreen(const TerminalEnvironment& environment) {
+  if (!Value(environment.sty).empty()) return true;
+  return Value(environment.term).starts_with("screen") && environment.tmux == nullptr;
+}
+
+bool ChooseTrueColour(const TerminalEnvironment& environment, TerminalKind kind) {
+  const std::string_view colorterm = Value(environment.colorterm);
+  if (colorterm != "truecolor" && colorterm != "24bit") return false;
+  return kind != TerminalKind::LinuxConsole && !InsideGnuScreen(environment);
+}
+
+void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour, TerminalKind kind) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   out += "\x1b[0";
   if (trueColour) {
     AppendRgb(out, 38, kPalette[foreground]);
     AppendRgb(out, 48, kPalette[background]);
+  } else if (kind == TerminalKind::LinuxConsole) {
+    // Bold is the console's intensity bit: the light half of the attribute byte's colours.
+    if ((foreground & 8) != 0) out += ";1";
+    out += ';';
+    AppendNumber(out, 30 + kAnsiIndex[foreground & 7]);
+    out += ';';
+    AppendNumber(out, 40 + kAnsiIndex[background]);
   } else {
     out += ';';
     AppendNumber(out, ((foreground & 8) != 0 ? 90 : 30) + kAnsiIndex[foreground & 7]);
@@ -72,6 +99,14 @@ void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour) {
   }
   if ((attribute & 0x80) != 0) out += ";5";
   out += 'm';
+}
+
+void AppendPaletteHex(std::string& out, int colour) {
+  const Rgb& rgb = kPalette[static_cast<std::size_t>(colour & 0x0F)];
+  out += '#';
+  AppendHexByte(out, rgb.red);
+  AppendHexByte(out, rgb.green);
+  AppendHexByte(out, rgb.blue);
 }
 
 void AppendGlyph(std::string& out, std::uint8_t byte, bool utf8) {

@@ -1,0 +1,78 @@
+"""The emulated PC's kernel (Debian's own, fetched as a package and unpacked, never installed)
+and its initramfs (busybox, the program, the agent and its tool, a fake print spooler)."""
+import glob
+import os
+import pathlib
+import shutil
+import subprocess
+
+HERE = pathlib.Path(__file__).resolve().parent
+BUSYBOX = "/bin/busybox"
+# The UTF-8 locale of the C library, so that the program writes the console's UTF-8.
+LOCALE = "/usr/lib/locale/C.utf8"
+
+
+def kernel_package():
+    """The kernel package that the running Debian release installs for amd64."""
+    out = subprocess.run(["apt-cache", "depends", "linux-image-amd64"], check=True,
+                         capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        word = line.strip()
+        if word.startswith("Depends: linux-image-"):
+            return word.split()[1]
+    raise RuntimeError("no kernel package found for linux-image-amd64")
+
+
+def kernel(cache):
+    """The path of vmlinuz, fetched into cache on the first run and kept there."""
+    found = sorted(glob.glob(str(cache / "unpacked" / "boot" / "vmlinuz-*")))
+    if found:
+        return pathlib.Path(found[-1])
+    cache.mkdir(parents=True, exist_ok=True)
+    for old in cache.glob("*.deb"):
+        old.unlink()
+    subprocess.run(["apt-get", "download", kernel_package()], cwd=cache, check=True,
+                   stdout=subprocess.DEVNULL)
+    package = next(cache.glob("*.deb"))
+    unpacked = cache / "unpacked.partial"
+    shutil.rmtree(unpacked, ignore_errors=True)
+    subprocess.run(["dpkg-deb", "-x", str(package), str(unpacked)], check=True)
+    # Only the kernel itself is needed: the keyboard, the serial ports and the VGA text console
+    # are built in.
+    kept = cache / "unpacked" / "boot"
+    kept.mkdir(parents=True)
+    for image in (unpacked / "boot").glob("vmlinuz-*"):
+        shutil.copy2(image, kept / image.name)
+    shutil.rmtree(unpacked)
+    package.unlink()
+    return next(kept.glob("vmlinuz-*"))
+
+
+def _install(source, root, target, mode=0o755):
+    path = root / target
+    path.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copy2(source, path)
+    os.chmod(path, mode)
+
+
+def initramfs(build_bin, folder):
+    """Builds the initramfs (an uncompressed newc cpio archive) in folder; returns its path."""
+    root = folder / "root"
+    shutil.rmtree(root, ignore_errors=True)
+    for name in ("bin", "proc", "sys", "dev", "run", "tmp", "cases"):
+        (root / name).mkdir(parents=True)
+    _install(BUSYBOX, root, "bin/busybox")
+    (root / "bin" / "sh").symlink_to("busybox")
+    _install(build_bin / "renfold", root, "bin/renfold")
+    _install(build_bin / "renfold_console_probe", root, "bin/console_probe")
+    _install(HERE / "guest_lp.sh", root, "bin/lp")
+    _install(HERE / "guest_init.sh", root, "init")
+    _install(HERE / "guest_agent.sh", root, "agent.sh")
+    if os.path.isdir(LOCALE):
+        shutil.copytree(LOCALE, root / LOCALE.lstrip("/"))
+    archive = folder / "initramfs.cpio"
+    names = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
+    with open(archive, "wb") as out:
+        subprocess.run(["cpio", "--quiet", "-o", "-H", "newc"], cwd=root, input=names,
+                       stdout=out, check=True)
+    return archive
