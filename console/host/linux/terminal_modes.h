@@ -98,8 +98,7 @@ class TerminalModes {
   void Apply(const Entry& entry, bool take) const noexcept;
 
   int tty_;
-  // Default-initialized: each entry's restore bytes stay unwritten until a mode fills them.
-  std::array<Entry, kMaxModes> entries_;
+  std::array<Entry, kMaxModes> entries_{};
   std::atomic<std::size_t> count_{0};
   std::atomic<bool> taken_{false};
   std::atomic<bool> ended_{false};

@@ -15,10 +15,6 @@ class TerminalRestoreBytes {
  public:
   static constexpr std::size_t kCapacity = 256;
 
-  // Empty texts. Provided, not defaulted, so that no initialization of an owner clears the
-  // unused bytes: a list of modes holds a kilobyte of them per entry, all written at every start.
-  TerminalRestoreBytes() noexcept {}
-
   // Main program only, never from a handler. A text longer than kCapacity is refused (false)
   // and the previous pair stays.
   bool Set(std::string_view restore, std::string_view resume);
@@ -29,7 +25,7 @@ class TerminalRestoreBytes {
 
  private:
   struct Text {
-    std::array<char, kCapacity> bytes;  // only the first `size` are ever read
+    std::array<char, kCapacity> bytes{};
     std::size_t size = 0;
     std::string_view View() const noexcept { return {bytes.data(), size}; }
     void Assign(std::string_view text) noexcept;
@@ -41,7 +37,7 @@ class TerminalRestoreBytes {
 
   const Pair& Active() const noexcept;
 
-  std::array<Pair, 2> pairs_;
+  std::array<Pair, 2> pairs_{};
   std::atomic<unsigned> active_{0};
   static_assert(std::atomic<unsigned>::is_always_lock_free);
 };
