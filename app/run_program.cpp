@@ -145,6 +145,23 @@ void TakeTerminal(TtySession& tty, Services& services) {
   std::_Exit(1);
 }
 
+// A start failure: the terminal's modes given back, the reason reported.
+[[noreturn]] void EndOnStartFailure(int argc, char** argv, TtySession& tty,
+                                    const std::exception& failure) {
+  tty.Modes().GiveBack();
+  EndOnStartFailure(argc > 0 ? argv[0] : "renfold", failure.what());
+}
+
+// The services made in place in the caller's object (an empty std::optional of them would be
+// zero-filled whole first, some 13 KB).
+Services MakeServices(int argc, char** argv, TtySession& tty) {
+  try {
+    return Services(argc, argv, tty);
+  } catch (const std::exception& failure) {
+    EndOnStartFailure(argc, argv, tty, failure);
+  }
+}
+
 }  // namespace
 
 void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
@@ -152,15 +169,13 @@ void RunProgram(int argc, char** argv, console::DialogueEntry runDialogue) {
   if (!OpenClosedStandardDescriptors()) std::_Exit(1);
   TtySession tty;
   tty.LetGoInBackgroundWhenRedirected();
-  std::optional<Services> services;
+  Services services = MakeServices(argc, argv, tty);
   try {
-    services.emplace(argc, argv, tty);
-    TakeTerminal(tty, *services);
+    TakeTerminal(tty, services);
   } catch (const std::exception& failure) {
-    tty.Modes().GiveBack();
-    EndOnStartFailure(argc > 0 ? argv[0] : "renfold", failure.what());
+    EndOnStartFailure(argc, argv, tty, failure);
   }
-  services->console.StartProgram(runDialogue);
+  services.console.StartProgram(runDialogue);
 }
 
 }  // namespace renfold::app
