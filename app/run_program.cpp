@@ -60,10 +60,8 @@ Drawing DrawingFor(const TtySession& tty) {
 
 // The Linux console, known by its ioctls (or named by TERM when reached through another program),
 // gets its own cursor shapes and colours; any other terminal is told apart by its environment.
-std::optional<host::terminal::TerminalKind> KindOf(const TtySession& tty) {
-  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) {
-    return host::terminal::TerminalKind::LinuxConsole;
-  }
+std::optional<host::terminal::TerminalKind> KindOf(bool linuxConsole) {
+  if (linuxConsole) return host::terminal::TerminalKind::LinuxConsole;
   return std::nullopt;
 }
 
@@ -71,8 +69,9 @@ std::optional<host::terminal::TerminalKind> KindOf(const TtySession& tty) {
 // start is made here, before the terminal is changed.
 struct Services {
   Services(int argc, char** argv, TtySession& tty)
-      : keyboard(tty.fd()),
-        video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(KindOf(tty)),
+      : linuxConsole(host::linux_host::TerminalIsLinuxConsole(tty.fd())),
+        keyboard(tty.fd()),
+        video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(KindOf(linuxConsole)),
               TerminalLinkOf(
                   tty, [this] { return startCursor; }, DrawingFor(tty))),
         // Every end gives the terminal's modes back, also the ends that never used the screen.
@@ -80,6 +79,8 @@ struct Services {
         console(video, keyboard, dos),
         divideError(console) {}
 
+  // The terminal is the Linux console (asked once: an ioctl and the environment).
+  bool linuxConsole;
   std::optional<host::CellPos> startCursor;
   // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
   // reads through it).
@@ -134,7 +135,7 @@ void TakeTerminal(TtySession& tty, Services& services) {
     services.startCursor = answers.cursor;
     services.video.SetCursorColourAtStart(std::move(answers.cursorColour));
   }
-  if (host::linux_host::TerminalIsLinuxConsole(tty.fd())) UseLinuxConsoleKeys(tty, services);
+  if (services.linuxConsole) UseLinuxConsoleKeys(tty, services);
 }
 
 // A start that failed before the dialogue began: the reason on standard error, status 1.

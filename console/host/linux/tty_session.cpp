@@ -87,6 +87,15 @@ std::optional<ScreenSize> TtySession::Size() const {
 
 bool TtySession::IsThisTerminal(int fd) const {
   if (Headless()) return false;  // no controlling terminal: no descriptor is it
+  if (fd < 0 || static_cast<std::size_t>(fd) >= standardIsThis_.size()) {
+    return AskIsThisTerminal(fd);
+  }
+  std::optional<bool>& known = standardIsThis_[static_cast<std::size_t>(fd)];
+  if (!known) known = AskIsThisTerminal(fd);
+  return *known;
+}
+
+bool TtySession::AskIsThisTerminal(int fd) const {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
   // A descriptor opened as /dev/tty is the controlling terminal by its very name.

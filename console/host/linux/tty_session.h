@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -54,15 +55,20 @@ class TtySession {
   // The terminal's size (TIOCGWINSZ); nothing when headless or unknown.
   std::optional<ScreenSize> Size() const;
   // True when fd is this terminal (a terminal device that is the same device); the device is
-  // asked once. Always false when headless.
+  // asked once, and so is each standard handle (0 to 2), which the program never replaces.
+  // Always false when headless.
   bool IsThisTerminal(int fd) const;
 
  private:
   OwnedFd fd_;
   TerminalModes modes_;
   std::size_t queuedAtRawMode_ = 0;
+  bool AskIsThisTerminal(int fd) const;
+
   mutable bool deviceAsked_ = false;
   mutable std::optional<dev_t> device_;
+  // The answers for the standard handles, by number (nothing: not asked yet).
+  mutable std::array<std::optional<bool>, 3> standardIsThis_;
 };
 
 // True when fd is a terminal device and that device is the process's controlling terminal.
