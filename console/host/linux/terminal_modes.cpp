@@ -57,8 +57,14 @@ TerminalModes::Entry* TerminalModes::NextFree() noexcept {
 // A handler that ran between the change and the count would leave the change unmarked (never
 // undone), or undo a change not yet made.
 TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
+  // Taking an entry that writes nothing changes nothing a handler could find half done.
+  if (entry.kind == Kind::Bytes && entry.bytes.Resume().empty()) return MarkTaken();
   const SignalsHeld held;
   Apply(entry, true);
+  return MarkTaken();
+}
+
+TerminalModes::ModeId TerminalModes::MarkTaken() noexcept {
   taken_.store(true);
   return count_.fetch_add(1);
 }

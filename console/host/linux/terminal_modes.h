@@ -94,6 +94,8 @@ class TerminalModes {
   Entry* NextFree() noexcept;
   // Takes the mode of the entry just filled and adds it to the list, with no handler between.
   ModeId TakeNext(Entry& entry) noexcept;
+  // Marks the modes taken and counts the entry just filled in the list.
+  ModeId MarkTaken() noexcept;
   void Apply(const Entry& entry, bool take) const noexcept;
 
   int tty_;
