@@ -2,7 +2,10 @@
 // written as plain bytes.
 #include "console/console_output.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/error_texts.h"
 #include "console/error_trap.h"
@@ -140,7 +143,20 @@ void ConsoleOutput::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
 
 void ConsoleOutput::WriteStream(std::string_view text) {
   std::string bytes;
-  for (char c : text) AppendStreamByte(bytes, static_cast<std::uint8_t>(c));
+  bytes.reserve(text.size() + 2);
+  while (!text.empty()) {
+    // The plain characters up to the next line end or NUL go in at once.
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      return byte == kCarriageReturn || byte == kLineFeed || byte == kNul;
+    });
+    const auto plain = static_cast<std::size_t>(control - text.begin());
+    bytes.append(text.data(), plain);
+    state_.streamColumn = static_cast<std::uint8_t>(state_.streamColumn + plain);
+    if (plain == text.size()) break;
+    AppendStreamByte(bytes, static_cast<std::uint8_t>(text[plain]));
+    text.remove_prefix(plain + 1);
+  }
   // Write failures of a redirected standard output are not reported.
   if (!bytes.empty()) dos_.Write(host::kStdout, bytes);
 }
