@@ -1,8 +1,10 @@
 #include "console/host/linux/standard_descriptors.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 namespace renfold::host::linux_host {
@@ -35,8 +37,13 @@ bool Fill(int fd) noexcept {
 }  // namespace
 
 bool OpenClosedStandardDescriptors() noexcept {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (IsClosed(fd) && !Fill(fd)) return false;
+  // One poll tells the closed ones (POLLNVAL); filling one leaves the others as they were.
+  std::array<pollfd, 3> standard{
+      {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
+  const bool polled = ::poll(standard.data(), standard.size(), 0) >= 0;
+  for (const pollfd& entry : standard) {
+    const bool closed = polled ? (entry.revents & POLLNVAL) != 0 : IsClosed(entry.fd);
+    if (closed && !Fill(entry.fd)) return false;
   }
   return true;
 }
