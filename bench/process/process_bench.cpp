@@ -86,12 +86,16 @@ struct Setting {
   bool terminal = false;
   bool answers = true;
   bool background = false;
+  // The first new path lies in a missing folder: that rename fails (path not found), and the
+  // dialogue starts again with the old path.
+  bool failFirst = false;
 };
 
 const Setting kNoTerminal{"no terminal"};
 const Setting kTerminal{"a terminal that answers", true};
 const Setting kSilentTerminal{"a silent terminal (answers no query)", true, false};
 const Setting kBackground{"a background job on a terminal", true, true, true};
+const Setting kFailedFirst{"no terminal, a failed rename first", false, true, false, true};
 
 Launch InSetting(const Setting& setting) {
   Launch launch;
@@ -101,9 +105,17 @@ Launch InSetting(const Setting& setting) {
   return launch;
 }
 
-std::string ScriptOf(const TempTree& tree, const NamePair& pair, int round) {
-  const std::string script = "script-" + pair.first + std::to_string(round % 2);
-  tree.Write(script, "y\r" + DosPath(pair.folder, pair.To(round)) + "\ry\r");
+std::string ScriptOf(const TempTree& tree, const NamePair& pair, int round,
+                     const Setting& setting) {
+  const std::string script =
+      "script-" + pair.first + std::to_string(round % 2) + (setting.failFirst ? "f" : "");
+  const std::string rename = "y\r" + DosPath(pair.folder, pair.To(round)) + "\ry\r";
+  if (!setting.failFirst) {
+    tree.Write(script, rename);
+  } else {
+    tree.Write(script, "y\r" + DosPath(pair.folder, "missing\\" + pair.To(round)) + "\ry\r" +
+                           DosPath(pair.folder, pair.From(round)) + "\r" + rename);
+  }
   return tree.Path(script);
 }
 
@@ -119,7 +131,7 @@ Launch ScriptedRename(const TempTree& tree, const std::string& program, const Na
   Launch launch = InSetting(setting);
   launch.argv = {program, DosPath(pair.folder, pair.From(round))};
   launch.cwd = tree.Root();
-  launch.stdinPath = ScriptOf(tree, pair, round);
+  launch.stdinPath = ScriptOf(tree, pair, round, setting);
   launch.stdoutPath = LogOf(tree, pair);
   return launch;
 }
@@ -140,11 +152,11 @@ Contender RenfoldContender(const std::string& name, const TempTree& tree,
 }
 
 // What renfold writes to the file in a scripted rename of the pair (run there and back).
-std::string TranscriptOf(const TempTree& tree, const NamePair& pair) {
-  TimedRun(ScriptedRename(tree, kRenfold, pair, 0, kNoTerminal));
+std::string TranscriptOf(const TempTree& tree, const NamePair& pair, const Setting& setting) {
+  TimedRun(ScriptedRename(tree, kRenfold, pair, 0, setting));
   std::ifstream in(LogOf(tree, pair), std::ios::binary);
   std::string transcript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TimedRun(ScriptedRename(tree, kRenfold, pair, 1, kNoTerminal));
+  TimedRun(ScriptedRename(tree, kRenfold, pair, 1, setting));
   return transcript;
 }
 
@@ -161,7 +173,7 @@ Launch PeerLaunch(const TempTree& tree, const NamePair& pair, int round, const S
                    HostPath(pair.folder, pair.To(round)), transcript};
   }
   launch.cwd = tree.Root();
-  launch.stdinPath = ScriptOf(tree, pair, round);
+  launch.stdinPath = ScriptOf(tree, pair, round, setting);
   launch.stdoutPath = LogOf(tree, pair);
   return launch;
 }
@@ -248,16 +260,20 @@ void ScriptedRenames() {
   NamePair sharedBefore{"", "sc", "ss"};
   tree.Folder("games");
   MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &lookupPeer, &before, &sharedBefore});
-  const std::string transcript = TranscriptOf(tree, renfold);
-  for (const Setting& setting : {kNoTerminal, kTerminal, kSilentTerminal, kBackground}) {
+  const std::string transcript = TranscriptOf(tree, renfold, kNoTerminal);
+  // After a failed rename the peer writes the longer transcript (its one rename succeeds).
+  const std::string failedFirst = TranscriptOf(tree, renfold, kFailedFirst);
+  for (const Setting& setting :
+       {kNoTerminal, kTerminal, kSilentTerminal, kBackground, kFailedFirst}) {
+    const std::string& written = setting.failFirst ? failedFirst : transcript;
     std::vector<Contender> contenders = {
         PeerContender("minimal static: replies, transcript, renameat2", tree, peer, setting,
-                      transcript, false),
+                      written, false),
         RenfoldContender("renfold", tree, kRenfold, renfold, setting),
         RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, setting),
         // The same with the case-insensitive lookup of each folder that renfold must make.
         PeerContender("minimal static: the same, getdents64 lookup", tree, lookupPeer, setting,
-                      transcript, true),
+                      written, true),
         CommandContender("mv (no transcript)", tree, {"mv"}, mv, setting)};
     if (kWithBefore) {
       contenders.push_back(
@@ -302,7 +318,7 @@ std::vector<Contender> LookupContenders(const TempTree& tree, const std::string&
   NamePair peer = PeerPair();
   NamePair before{"", "bc", "bs"};
   MakePairs(tree, folder, {&renfold, &mv, &peer, &before});
-  const std::string transcript = TranscriptOf(tree, renfold);
+  const std::string transcript = TranscriptOf(tree, renfold, kNoTerminal);
   std::vector<Contender> contenders = {
       PeerContender("minimal static: getdents64, no case", tree, peer, kNoTerminal, transcript,
                     true),
@@ -319,7 +335,7 @@ void PrintLookupCalls(const TempTree& tree, const std::string& folder) {
   NamePair renfold{folder, "cards", "solitair"};
   NamePair peer = PeerPair();
   peer.folder = folder;
-  const std::string transcript = TranscriptOf(tree, renfold);
+  const std::string transcript = TranscriptOf(tree, renfold, kNoTerminal);
   const long peerCalls = SystemCalls(PeerLaunch(tree, peer, 0, kNoTerminal, transcript, true));
   SystemCalls(PeerLaunch(tree, peer, 1, kNoTerminal, transcript, true));
   std::printf("  system calls (strace -f; ratio to the peer): peer %ld", peerCalls);
