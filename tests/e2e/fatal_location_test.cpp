@@ -110,7 +110,7 @@ std::string PrinterFailureAddress(std::string_view program, const TempDir& dir) 
   terminal.SendBytes(kCtrlPrintScreen);
   terminal.SendBytes(ReportedTyping("c:\\games\\cards\r"));
   EXPECT_TRUE(terminal.WaitForText(kHitAnyKey));
-  const std::string address = AddressOnTheScreen(terminal, "Device I/O error");
+  std::string address = AddressOnTheScreen(terminal, "Device I/O error");
   EXPECT_TRUE(PressReportedKeyUntilExit(terminal));
   EXPECT_EQ(terminal.Exit(), ExitStatus::Code(0));
   return address;
