@@ -53,21 +53,20 @@ class TerminalModes {
   bool HasTerminal() const noexcept { return tty_ >= 0; }
   int Terminal() const noexcept { return tty_; }
 
-  RENFOLD_CONSOLE_API std::optional<ModeId> TakeBytes(std::string_view take, std::string_view undo,
-                                                      Settle settle = {});
-  RENFOLD_CONSOLE_API bool SetBytes(ModeId id, std::string_view take, std::string_view undo);
-  RENFOLD_CONSOLE_API std::optional<ModeId> TakeIoctl(unsigned long request, int take, int undo);
-  RENFOLD_CONSOLE_API void SetIoctl(ModeId id, int take, int undo) noexcept;
+  std::optional<ModeId> TakeBytes(std::string_view take, std::string_view undo, Settle settle = {});
+  bool SetBytes(ModeId id, std::string_view take, std::string_view undo);
+  std::optional<ModeId> TakeIoctl(unsigned long request, int take, int undo);
+  void SetIoctl(ModeId id, int take, int undo) noexcept;
   std::optional<ModeId> TakeTermios(const termios& taken, const termios& saved);
 
   // True while the modes are taken (not given back, not stopped). Async-signal-safe.
   bool Taken() const noexcept { return taken_.load(); }
 
   // Undoes every mode, in reverse order of taking, until Resume (a stop). Async-signal-safe.
-  RENFOLD_CONSOLE_API void Suspend() noexcept;
+  void Suspend() noexcept;
   // Takes every mode again, in order, unless the modes were given back for good; true when they
   // were. Async-signal-safe.
-  RENFOLD_CONSOLE_API bool Resume() noexcept;
+  bool Resume() noexcept;
   // Undoes every mode for good: a later Resume does nothing. Async-signal-safe.
   RENFOLD_CONSOLE_API void GiveBack() noexcept;
   // The same at a normal end of the program: each entry's settle action runs after its undo.
