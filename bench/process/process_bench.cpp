@@ -20,6 +20,7 @@
 
 #include "child_run.h"
 #include "figures.h"
+#include "staged_copies.h"
 #include "trees.h"
 
 namespace renfold::bench {
@@ -31,12 +32,22 @@ std::string BinDir() {
   return other != nullptr && *other != '\0' ? other : RENFOLD_BIN_DIR;
 }
 
-const std::string kBin = BinDir();
+// Every program and peer is measured as a copy (see StageCopies), removed at the end.
+const TempTree& Stage() {
+  static const TempTree stage;
+  return stage;
+}
+
+const std::vector<std::string> kMeasured = {"renfold", "renfold-shared", "peer_renameat2",
+                                            "peer_lookup", "peer_first_screen"};
+const std::string kBin = StageCopies(Stage(), "now", BinDir(), kMeasured);
 // RENFOLD_BENCH_BEFORE names the programs' folder of an earlier build, run beside them.
-const char* const kBeforeBin = std::getenv("RENFOLD_BENCH_BEFORE");
-const bool kWithBefore = kBeforeBin != nullptr && *kBeforeBin != '\0';
-const std::string kRenfoldBefore = kWithBefore ? std::string(kBeforeBin) + "/renfold" : "";
-const std::string kSharedBefore = kWithBefore ? std::string(kBeforeBin) + "/renfold-shared" : "";
+const char* const kBeforeSource = std::getenv("RENFOLD_BENCH_BEFORE");
+const bool kWithBefore = kBeforeSource != nullptr && *kBeforeSource != '\0';
+const std::string kBeforeBin =
+    kWithBefore ? StageCopies(Stage(), "before", kBeforeSource, {"renfold", "renfold-shared"}) : "";
+const std::string kRenfoldBefore = kWithBefore ? kBeforeBin + "/renfold" : "";
+const std::string kSharedBefore = kWithBefore ? kBeforeBin + "/renfold-shared" : "";
 const std::string kRenfold = kBin + "/renfold";
 const std::string kRenfoldShared = kBin + "/renfold-shared";
 const std::string kPeerRename = kBin + "/peer_renameat2";
@@ -193,16 +204,50 @@ NamePair PeerPair() {
   return {"", "P1", "P2"};
 }
 
+// The fixed cost of each binary, exec to exit: the programs answer --version before they touch
+// anything, the peer writes the same bytes and its renameat2 fails on names that do not exist.
+// What a program costs beyond this floor is its own work; the floor is the binary's.
+void BinaryFloors() {
+  TempTree tree;
+  Launch version;
+  version.argv = {kRenfold, "--version"};
+  version.cwd = tree.Root();
+  version.stdoutPath = tree.Path("version");
+  TimedRun(version);
+  std::ifstream in(version.stdoutPath, std::ios::binary);
+  const std::string versionText((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  auto launcher = [&tree](const std::vector<std::string>& argv) {
+    return [&tree, argv](int) {
+      Launch launch;
+      launch.argv = argv;
+      launch.cwd = tree.Root();
+      return TimedRun(launch);
+    };
+  };
+  std::vector<Contender> contenders = {
+      {"minimal static: write, renameat2", launcher({kPeerRename, "none1", "none2", versionText})},
+      {"renfold --version", launcher({kRenfold, "--version"})},
+      {"renfold-shared --version", launcher({kRenfoldShared, "--version"})}};
+  if (kWithBefore) {
+    contenders.push_back({"renfold (before) --version", launcher({kRenfoldBefore, "--version"})});
+  }
+  CompareSideBySide("Exec to exit, writing " + std::to_string(versionText.size()) +
+                        " bytes and nothing else (the floor of each binary)",
+                    contenders, 201);
+}
+
 void ScriptedRenames() {
   TempTree tree;
   NamePair renfold{"", "cards", "solitair"};
   NamePair shared{"", "deck", "pack"};
   NamePair mv{"", "m1", "m2"};
   NamePair peer = PeerPair();
+  NamePair lookupPeer{"", "L1", "L2"};
   NamePair before{"", "bc", "bs"};
   NamePair sharedBefore{"", "sc", "ss"};
   tree.Folder("games");
-  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &before, &sharedBefore});
+  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &lookupPeer, &before, &sharedBefore});
   const std::string transcript = TranscriptOf(tree, renfold);
   for (const Setting& setting : {kNoTerminal, kTerminal, kSilentTerminal, kBackground}) {
     std::vector<Contender> contenders = {
@@ -210,6 +255,9 @@ void ScriptedRenames() {
                       transcript, false),
         RenfoldContender("renfold", tree, kRenfold, renfold, setting),
         RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, setting),
+        // The same with the case-insensitive lookup of each folder that renfold must make.
+        PeerContender("minimal static: the same, getdents64 lookup", tree, lookupPeer, setting,
+                      transcript, true),
         CommandContender("mv (no transcript)", tree, {"mv"}, mv, setting)};
     if (kWithBefore) {
       contenders.push_back(
@@ -220,11 +268,17 @@ void ScriptedRenames() {
     CompareSideBySide("Scripted rename, replies from a file, transcript to a file, " + setting.name,
                       contenders, 101);
   }
-  std::printf("\nSystem calls of the scripted rename (strace -f)\n");
+  std::printf("\nSystem calls of the scripted rename (strace -f; ratio to the minimal peer)\n");
   for (const Setting& setting : {kNoTerminal, kTerminal}) {
-    std::printf("  %-50s %8ld calls\n", ("minimal static peer, " + setting.name).c_str(),
-                SystemCalls(PeerLaunch(tree, peer, 0, setting, transcript, false)));
+    const long peerCalls = SystemCalls(PeerLaunch(tree, peer, 0, setting, transcript, false));
     SystemCalls(PeerLaunch(tree, peer, 1, setting, transcript, false));
+    std::printf("  %-50s %8ld calls\n", ("minimal static peer, " + setting.name).c_str(),
+                peerCalls);
+    const long lookupCalls =
+        SystemCalls(PeerLaunch(tree, lookupPeer, 0, setting, transcript, true));
+    SystemCalls(PeerLaunch(tree, lookupPeer, 1, setting, transcript, true));
+    std::printf("  %-50s %8ld calls %5.2fx\n", ("peer with the lookup, " + setting.name).c_str(),
+                lookupCalls, static_cast<double>(lookupCalls) / static_cast<double>(peerCalls));
     std::vector<std::string> programs = {kRenfold, kRenfoldShared};
     if (kWithBefore) programs.insert(programs.end(), {kRenfoldBefore, kSharedBefore});
     for (const auto& program : programs) {
@@ -235,7 +289,8 @@ void ScriptedRenames() {
           program.substr(program.rfind('/') + 1) +
           (program == kRenfoldBefore || program == kSharedBefore ? " (before)" : "") + ", " +
           setting.name;
-      std::printf("  %-50s %8ld calls\n", name.c_str(), calls);
+      std::printf("  %-50s %8ld calls %5.2fx\n", name.c_str(), calls,
+                  static_cast<double>(calls) / static_cast<double>(peerCalls));
     }
   }
 }
@@ -267,13 +322,14 @@ void PrintLookupCalls(const TempTree& tree, const std::string& folder) {
   const std::string transcript = TranscriptOf(tree, renfold);
   const long peerCalls = SystemCalls(PeerLaunch(tree, peer, 0, kNoTerminal, transcript, true));
   SystemCalls(PeerLaunch(tree, peer, 1, kNoTerminal, transcript, true));
-  std::printf("  system calls (strace -f): peer %ld", peerCalls);
+  std::printf("  system calls (strace -f; ratio to the peer): peer %ld", peerCalls);
   std::vector<std::pair<std::string, std::string>> programs = {{"renfold", kRenfold}};
   if (kWithBefore) programs.emplace_back("renfold (before)", kRenfoldBefore);
   for (const auto& [name, program] : programs) {
     const long calls = SystemCalls(ScriptedRename(tree, program, renfold, 0, kNoTerminal));
     SystemCalls(ScriptedRename(tree, program, renfold, 1, kNoTerminal));
-    std::printf(", %s %ld", name.c_str(), calls);
+    std::printf(", %s %ld (%.2fx)", name.c_str(), calls,
+                static_cast<double>(calls) / static_cast<double>(peerCalls));
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -446,7 +502,10 @@ int main(int argc, char** argv) {
   using namespace renfold::bench;
   BecomeSessionLeader();
   const std::string only = argc > 1 ? argv[1] : "";
-  if (only.empty() || only == "rename") ScriptedRenames();
+  if (only.empty() || only == "rename") {
+    BinaryFloors();
+    ScriptedRenames();
+  }
   if (only.empty() || only == "lookup") Lookups();
   if (only.empty() || only == "start") StartToFirstPrompt();
   if (only.empty() || only == "keys") {
