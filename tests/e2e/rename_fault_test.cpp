@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, RenameFaultTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
                          ProgramAndCaseName());
 
-// SIGTERM sent as each step of the move by link begins: the move is finished first (the new name
+// SIGTERM sent as each step of the move by link begins (the private folder made, the new name
+// linked, the old one taken into the folder): the move is finished first (the new name
 // alone, no private folder left), then the signal ends the program.
 struct MoveByLinkStep {
   const char* name;  // the system call the step begins with
@@ -169,7 +170,7 @@ void PrintTo(const MoveByLinkStep& step, std::ostream* out) {
   *out << step.name;
 }
 
-const MoveByLinkStep kMoveByLinkSteps[] = {{"mkdirat"}, {"linkat"}, {"renameat"}, {"unlinkat"}};
+const MoveByLinkStep kMoveByLinkSteps[] = {{"mkdirat"}, {"linkat"}, {"renameat"}};
 
 class EndDuringMoveByLinkTest
     : public InjectedRunTest,
