@@ -4,7 +4,8 @@
 
 namespace renfold::console {
 
-// Where a failure was raised: a base that identifies the module and an offset in it.
+// Where a failure was raised: a base that identifies the layer of code (and its part) and an
+// offset in it (host/code_location.h).
 struct ErrorLocation {
   std::uint16_t base = 0;
   std::uint16_t offset = 0;

@@ -4,11 +4,13 @@
 
 namespace renfold::host {
 
-// The offset of a code address from the start of the dialogue's code where the address lies in
-// it (the same in both programs, which link the dialogue alike; the parts the compiler moves away
-// as unlikely from their own start, with the top bit set), else from the start of the loaded
-// module (program or shared library) that holds it: the same on every run of the same binary,
-// whatever the load address.
+// The location of a code address: where it lies in the program's own code (the dialogue and
+// the program's wiring, which both programs link alike) or in the console's (linked alike into
+// both as one object), its offset from the start of that layer's code, on a base of the layer's
+// own (the parts the compiler moves away as unlikely counted from their own start, with the top
+// bit set); else its offset from the start of the loaded module (program or shared library)
+// that holds it. The same in both programs, and on every run of the same binary, whatever the
+// load address.
 std::uintptr_t ModuleOffset(const void* codeAddress);
 
 }  // namespace renfold::host

@@ -393,6 +393,16 @@ bool PtyTerminal::ScreenContains(std::string_view text) const {
   return false;
 }
 
+bool PtyTerminal::WrappedTextContains(std::string_view text) const {
+  std::string joined;
+  for (int row = 1; row <= rows_; ++row) {
+    joined += RowText(row);
+    const std::uint32_t last = Cell(row, columns_).chars[0];
+    if (last == 0 || last == ' ') joined.push_back('\n');
+  }
+  return joined.find(text) != std::string::npos;
+}
+
 CellColour PtyTerminal::Foreground(int row, int column) const {
   return FromVTerm(Cell(row, column).fg, true);
 }

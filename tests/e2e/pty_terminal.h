@@ -153,6 +153,9 @@ class PtyTerminal {
   // The row's text (UTF-8), trailing blanks removed.
   std::string RowText(int row) const;
   bool ScreenContains(std::string_view text) const;
+  // The same for text written as a stream, which the terminal may have wrapped onto the next row
+  // (a row filled to its last column goes on in the next one).
+  bool WrappedTextContains(std::string_view text) const;
   CellColour Foreground(int row, int column) const;
   CellColour Background(int row, int column) const;
   Position Cursor() const;

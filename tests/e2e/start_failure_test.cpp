@@ -25,7 +25,8 @@ TEST_P(StartFailureTest, NoDescriptorLeftForTheWakePipe) {
   terminal_.Start(launch);
   ASSERT_TRUE(terminal_.WaitForExit());
   EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(1));
-  EXPECT_TRUE(terminal_.ScreenContains("wake pipe: Too many open files")) << terminal_.Dump();
+  // The program's path comes first, and may be long enough to wrap.
+  EXPECT_TRUE(terminal_.WrappedTextContains("wake pipe: Too many open files")) << terminal_.Dump();
   EXPECT_TRUE(ModesAsBefore(terminal_));
 }
 

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdint>
 
 #include "console/host/code_location.h"
@@ -13,11 +14,24 @@ extern "C" const char __ehdr_start  // NOLINT(bugprone-reserved-identifier)
 // that do not, such as the tests.
 extern "C" void renfold_program_code_origin() __attribute__((weak, visibility("default")));
 extern "C" void renfold_program_cold_code_origin() __attribute__((weak, visibility("default")));
+// The starts of the console's code and of its unlikely parts (console/code_origin.cpp), in the
+// module that holds this code.
+extern "C" void renfold_console_code_origin() __attribute__((visibility("hidden")));
+extern "C" void renfold_console_cold_code_origin() __attribute__((visibility("hidden")));
 
 namespace {
 
-// Locations in the unlikely parts are told from the others by this bit of the base.
+// The base of each layer's locations: the top two bits of the location, so that the program's
+// and the console's never meet. Locations in the unlikely parts have the top bit set.
+constexpr std::uintptr_t kProgramCode = 0x00000000;
+constexpr std::uintptr_t kConsoleCode = 0x40000000;
 constexpr std::uintptr_t kColdPart = 0x80000000;
+
+// Where a layer's code (or its unlikely parts) begins, and the base its locations have.
+struct CodeStart {
+  void (*marker)();
+  std::uintptr_t base;
+};
 
 std::uintptr_t AddressOf(void (*function)()) {
   return reinterpret_cast<std::uintptr_t>(function);
@@ -35,17 +49,24 @@ std::uintptr_t ModuleStart(const void* codeAddress) {
 
 }  // namespace
 
-// The host's definition of the interface in code_location.h.
+// The host's definition of the interface in code_location.h: counted from the nearest start of
+// a layer's code below the address in the same module, where there is one.
 std::uintptr_t renfold::host::ModuleOffset(const void* codeAddress) {
   const auto address = reinterpret_cast<std::uintptr_t>(codeAddress);
   const std::uintptr_t moduleStart = ModuleStart(codeAddress);
-  if (renfold_program_code_origin != nullptr && renfold_program_cold_code_origin != nullptr &&
-      ModuleStart(reinterpret_cast<const void*>(&renfold_program_code_origin)) == moduleStart) {
-    // The unlikely parts come first in the code section, the code as written after them.
-    const std::uintptr_t origin = AddressOf(renfold_program_code_origin);
-    const std::uintptr_t coldOrigin = AddressOf(renfold_program_cold_code_origin);
-    if (address >= origin) return address - origin;
-    if (address >= coldOrigin) return kColdPart | (address - coldOrigin);
+  const std::array<CodeStart, 4> starts = {{
+      {renfold_program_code_origin, kProgramCode},
+      {renfold_program_cold_code_origin, kProgramCode | kColdPart},
+      {renfold_console_code_origin, kConsoleCode},
+      {renfold_console_cold_code_origin, kConsoleCode | kColdPart},
+  }};
+  const CodeStart* nearest = nullptr;
+  for (const CodeStart& start : starts) {
+    if (start.marker == nullptr || AddressOf(start.marker) > address) continue;
+    if (nearest != nullptr && AddressOf(start.marker) <= AddressOf(nearest->marker)) continue;
+    if (ModuleStart(reinterpret_cast<const void*>(start.marker)) != moduleStart) continue;
+    nearest = &start;
   }
-  return address - moduleStart;
+  if (nearest == nullptr) return address - moduleStart;
+  return nearest->base + (address - AddressOf(nearest->marker));
 }
