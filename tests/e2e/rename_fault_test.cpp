@@ -1,9 +1,11 @@
 // The rename and the lookups before it, with their system calls made to fail: every failure
 // shows the recovery message once, leaves the tree as it was and asks for the old path again,
 // and the next attempt renames; where the file system refuses the no-replace rename a folder is
-// refused and a file moved by a hard link, whose own failures change nothing either.
+// refused and a file moved by a hard link, whose own failures change nothing either, and which
+// an ending signal does not cut short.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -155,6 +157,43 @@ TEST_P(RenameFaultTest, AFailureChangesNothingAndTheNextAttemptRenames) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RenameFaultTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kCases)),
+                         ProgramAndCaseName());
+
+// SIGTERM sent as each step of the move by link begins (the private folder made, the new name
+// linked, the old one taken into the folder): the move is finished first (the new name
+// alone, no private folder left), then the signal ends the program.
+struct MoveByLinkStep {
+  const char* name;  // the system call the step begins with
+};
+
+void PrintTo(const MoveByLinkStep& step, std::ostream* out) {
+  *out << step.name;
+}
+
+const MoveByLinkStep kMoveByLinkSteps[] = {{"mkdirat"}, {"linkat"}, {"renameat"}};
+
+class EndDuringMoveByLinkTest
+    : public InjectedRunTest,
+      public testing::TestWithParam<std::tuple<std::string_view, MoveByLinkStep>> {
+ protected:
+  PtyTerminal terminal_;
+};
+
+TEST_P(EndDuringMoveByLinkTest, TheMoveIsFinishedBeforeTheEnd) {
+  const std::vector<Injection> injections = {NoReplaceRefused(),
+                                             {std::get<1>(GetParam()).name, "signal=SIGTERM", "1"}};
+  ASSERT_NO_FATAL_FAILURE(
+      StartUnderStrace(terminal_, std::get<0>(GetParam()), {injections, {Games()}}));
+  ASSERT_TRUE(AnswerAttempt(terminal_, "c:\\games\\notes.txt", "c:\\games\\memo.txt"));
+  ASSERT_TRUE(terminal_.WaitForExit(kTracedWait));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Signal(SIGTERM));
+  EXPECT_EQ(TreeOf(Tree()), WithEntryRenamed(TreeBefore(), "games/notes.txt", "games/MEMO.TXT"));
+  EXPECT_TRUE(TerminalGivenBack(terminal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EndDuringMoveByLinkTest,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::ValuesIn(kMoveByLinkSteps)),
                          ProgramAndCaseName());
 
 }  // namespace

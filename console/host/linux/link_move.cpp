@@ -1,6 +1,8 @@
 #include "console/host/linux/link_move.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,29 @@
 
 namespace renfold::host::linux_host {
 namespace {
+
+// Holds back every signal sent to the process (an ending signal, the break key, a stop) while it
+// lives, so that the move's steps and their clean-up run to the end; what arrived meanwhile is
+// acted on when it goes. The faults of the program's own code stay deliverable.
+class HeldSignals {
+ public:
+  HeldSignals() noexcept {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS})
+      sigdelset(&held, fault);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &held, &previous_) == 0;
+  }
+  ~HeldSignals() {
+    if (held_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+  bool held_ = false;
+};
 
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -91,6 +116,7 @@ int RemoveIfOwn(int dir, const char* name, const struct stat& own, const Private
 }  // namespace
 
 int MoveFileByLink(int oldDir, const char* oldName, int newDir, const char* newName) {
+  const HeldSignals held;  // outlives the private folder, whose removal ends the move
   const OwnedFd entry(::openat(oldDir, oldName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!entry.Valid()) return errno;
   struct stat own {};

@@ -7,7 +7,8 @@ namespace renfold::host::linux_host {
 // open under the old name gets the new name as a hard link of that very inode (never of whatever
 // the name meets later), and the old name is then taken into a private folder of its own and
 // removed only once it is seen to be that inode. Whatever else it meets there is put back under
-// its name (or, where that name has been taken meanwhile, left in the private folder). 0, or
+// its name (or, where that name has been taken meanwhile, left in the private folder). Signals
+// sent meanwhile wait until the move is done. 0, or
 // errno of the step that failed; after a failure both names are as they were.
 int MoveFileByLink(int oldDir, const char* oldName, int newDir, const char* newName);
 

@@ -62,17 +62,6 @@ KeyEvent Bare(PcKeyId key, std::uint8_t modifiers) {
   return event;
 }
 
-// A character that no key of its own stands for (a diacritic typed alone): scan code 0, as the
-// characters entered with Alt and the keypad.
-void AppendCharacter(std::vector<KeyEvent>& out, char32_t c) {
-  const auto byte = UnicodeToCp437(c);
-  if (!byte || *byte < 0x20) return;
-  KeyEvent event;
-  event.givesKey = true;
-  event.key = {*byte, 0};
-  out.push_back(event);
-}
-
 }  // namespace
 
 std::uint8_t LightBits(LockState locks) {

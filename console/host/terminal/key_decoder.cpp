@@ -4,7 +4,6 @@
 #include <span>
 #include <utility>
 
-#include "console/host/cp437.h"
 #include "console/host/terminal/cursor_colour.h"
 #include "console/host/terminal/key_event_report.h"
 #include "console/host/terminal/pc_key_table.h"
@@ -561,15 +560,8 @@ void KeyDecoder::EmitTyped(std::uint8_t ascii, std::uint8_t modifiers) {
 }
 
 void KeyDecoder::EmitCharacter(char32_t codePoint) {
-  // A character beyond ASCII arrives like one entered with Alt and the keypad: scan code 0. The
-  // code page's symbols for the control codes are not taken: as keys they would act as Enter,
-  // Backspace or Ctrl-C.
-  const auto byte = UnicodeToCp437(codePoint);
-  if (!byte || *byte < 0x20) return;
-  KeyEvent event;
-  event.givesKey = true;
-  event.key = {*byte, 0};
-  events_.push_back(event);
+  // A character beyond ASCII arrives like one entered with Alt and the keypad.
+  AppendCharacter(events_, codePoint);
 }
 
 void KeyDecoder::EmitPrefixEsc() {

@@ -118,13 +118,7 @@ void TakeText(KeyEvent& event, std::span<const char32_t> text) {
 // Alt and the keypad: scan code 0.
 void AppendFurtherText(std::vector<KeyEvent>& out, std::span<const char32_t> text) {
   for (std::size_t i = 1; i < text.size(); ++i) {
-    if (IsControl(text[i])) continue;
-    if (const auto byte = TypedByte(text[i])) {
-      KeyEvent event;
-      event.givesKey = true;
-      event.key = {*byte, 0};
-      out.push_back(event);
-    }
+    if (!IsControl(text[i])) AppendCharacter(out, text[i]);
   }
 }
 
@@ -162,6 +156,15 @@ std::optional<std::uint8_t> ModifierKeyBit(int number) {
 }
 
 }  // namespace
+
+void AppendCharacter(std::vector<KeyEvent>& out, char32_t codePoint) {
+  const auto byte = TypedByte(codePoint);
+  if (!byte) return;
+  KeyEvent event;
+  event.givesKey = true;
+  event.key = {*byte, 0};
+  out.push_back(event);
+}
 
 void AppendPauseKey(std::vector<KeyEvent>& out, std::uint8_t held) {
   if ((held & modifier::kCtrl) != 0) {
