@@ -31,13 +31,13 @@ TEST(CursorColour, AnswersFitToBeSentBack) {
       "rgb:0000/0000/0000", "rgb:ffff/FFFF/0", "rgb:c/cc/ccc", "#abc", "#aabbcc",
       "#aaabbbccc",         "#aaaabbbbcccc"};
   for (const std::string_view answer : good) {
-    EXPECT_EQ(CursorColourSpec(answer), std::string(answer)) << answer;
+    EXPECT_EQ(AnsweredCursorColour(answer), std::string(answer)) << answer;
   }
   const std::string_view bad[] = {
       "",  "rgb:",  "rgb:0/0",         "rgb:0/0/0/0", "rgb:0//0",   "rgb:00000/0/0", "rgb:g/0/0",
       "#", "#abcd", "#aabbccddeeff00", "red",         "rgbi:1/1/1", "rgb:0/0/0\x1b", "#abc;"};
   for (const std::string_view answer : bad) {
-    EXPECT_FALSE(CursorColourSpec(answer)) << testing::PrintToString(answer);
+    EXPECT_FALSE(AnsweredCursorColour(answer)) << testing::PrintToString(answer);
   }
 }
 

@@ -50,7 +50,7 @@ void AppendCursorColour(std::string& out, std::uint8_t colour) {
   out += kStringTerminator;
 }
 
-std::optional<std::string> CursorColourSpec(std::string_view answer) {
+std::optional<std::string> AnsweredCursorColour(std::string_view answer) {
   if (IsRgbSpec(answer) || IsHashSpec(answer)) return std::string(answer);
   return std::nullopt;
 }

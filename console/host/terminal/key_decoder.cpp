@@ -548,8 +548,8 @@ void KeyDecoder::FinishOsc() {
   constexpr std::string_view kCursorColour = "12;";
   const std::string_view text(osc_);
   if (oscTooLong_ || !text.starts_with(kCursorColour)) return;
-  if (auto spec = CursorColourSpec(text.substr(kCursorColour.size()))) {
-    colourAnswer_ = std::move(spec);
+  if (auto colour = AnsweredCursorColour(text.substr(kCursorColour.size()))) {
+    colourAnswer_ = std::move(colour);
     colourAnswerExpected_ = false;
   }
 }

@@ -54,7 +54,7 @@ class KeyDecoder {
   // by ST or BEL) instead of an Alt-] key.
   void ExpectCursorColourAnswer() { colourAnswerExpected_ = true; }
   void CancelCursorColourAnswer() { colourAnswerExpected_ = false; }
-  // The colour answered, fit to be sent back (see CursorColourSpec); once.
+  // The colour answered, fit to be sent back (see AnsweredCursorColour); once.
   std::optional<std::string> TakeCursorColourAnswer() { return std::exchange(colourAnswer_, {}); }
   // The terminal has answered the primary device attributes query (CSI ? ... c); once.
   bool TakeAttributesAnswer() { return std::exchange(attributesAnswered_, false); }

@@ -98,8 +98,8 @@ CellPos TerminalScreen::StartCursor() {
   return *startCursor_;
 }
 
-void TerminalScreen::SetCursorColourAtStart(std::optional<std::string> spec) {
-  cursorColourAtStart_ = std::move(spec);
+void TerminalScreen::SetCursorColourAtStart(std::optional<std::string> colour) {
+  cursorColourAtStart_ = std::move(colour);
 }
 
 int TerminalScreen::ShownRows() const {

@@ -84,9 +84,9 @@ class TerminalScreen final : public Video {
   // The terminal takes a cursor colour (OSC 12): the cursor then has the colour of the
   // character under it, as on the PC.
   bool TakesCursorColour() const { return traits_.kind == TerminalKind::Emulator; }
-  // The cursor colour the terminal answered at start (see CursorColourSpec), given back at the
+  // The cursor colour the terminal answered at start (see AnsweredCursorColour), given back at the
   // end instead of the terminal's default.
-  RENFOLD_CONSOLE_API void SetCursorColourAtStart(std::optional<std::string> spec);
+  RENFOLD_CONSOLE_API void SetCursorColourAtStart(std::optional<std::string> colour);
   // Set by the signal handlers (SIGWINCH, SIGCONT); the next flush draws the screen again from
   // the cell copy, within the terminal's size then.
   RedrawRequest& RedrawRequested() { return redraw_; }
