@@ -31,8 +31,12 @@ def kernel(cache):
     cache.mkdir(parents=True, exist_ok=True)
     for old in cache.glob("*.deb"):
         old.unlink()
-    subprocess.run(["apt-get", "download", kernel_package()], cwd=cache, check=True,
-                   stdout=subprocess.DEVNULL)
+    fetch = ["apt-get", "download", kernel_package()]
+    if subprocess.run(fetch, cwd=cache, stdout=subprocess.DEVNULL).returncode != 0:
+        # The package lists may be older than the archive (or missing): read them anew once.
+        subprocess.run(["apt-get", "update"], check=True, stdout=subprocess.DEVNULL)
+        fetch = ["apt-get", "download", kernel_package()]
+        subprocess.run(fetch, cwd=cache, check=True, stdout=subprocess.DEVNULL)
     package = next(cache.glob("*.deb"))
     unpacked = cache / "unpacked.partial"
     shutil.rmtree(unpacked, ignore_errors=True)
