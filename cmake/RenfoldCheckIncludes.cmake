@@ -1,31 +1,12 @@
-# The include rule of the program's layers. Each layer includes only itself and the layers below
-# it:
-#   app/                   the program's wiring: everything below
-#   dialogue/              dialogue/, console/, console/host/ interfaces
-#   console/               console/, console/host/ interfaces
-#   console/host/linux/    console/host/linux/, console/host/terminal/, console/host/ interfaces
-#   console/host/terminal/ console/host/terminal/, console/host/ interfaces
-#   console/host/          console/host/ interfaces (the files directly in that folder)
-# Only console/host/linux/ calls the system: nowhere else is a POSIX or C header (<unistd.h>,
-# <sys/...>) included, only the C++ standard library's headers.
+# The include rule of the program's layers (RenfoldLayers.cmake): each layer includes only itself
+# and the layers below it, and only the layer that calls the system includes system headers.
 #
 # As a script: cmake -DROOT=<checkout> [-DLAYER=<folder>] -P RenfoldCheckIncludes.cmake checks
 # one layer's files (the build runs it for each layer's target), or without LAYER every layer
 # and that no file of console/ lies outside them; it prints every break of the rule and fails.
 
 cmake_minimum_required(VERSION 3.25)
-
-# For each layer (a folder), the folders whose headers it may include. A folder stands for its
-# own files only, not for its subfolders.
-set(RENFOLD_LAYERS app dialogue console console/host/linux console/host/terminal console/host)
-set(RENFOLD_ALLOWED_app app dialogue console console/host console/host/terminal
-  console/host/linux)
-set(RENFOLD_ALLOWED_dialogue dialogue console console/host)
-set(RENFOLD_ALLOWED_console console console/host)
-set(RENFOLD_ALLOWED_console/host/linux console/host/linux console/host/terminal console/host)
-set(RENFOLD_ALLOWED_console/host/terminal console/host/terminal console/host)
-set(RENFOLD_ALLOWED_console/host console/host)
-set(RENFOLD_MAY_CALL_THE_SYSTEM console/host/linux)
+include(${CMAKE_CURRENT_LIST_DIR}/RenfoldLayers.cmake)
 
 # The breaks of the rule in one file (a path relative to ROOT), appended to the list `faults`.
 function(renfold_check_file path layer)
