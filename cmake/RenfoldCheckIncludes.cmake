@@ -1,5 +1,7 @@
 # The include rule of the program's layers (RenfoldLayers.cmake): each layer includes only itself
 # and the layers below it, and only the layer that calls the system includes system headers.
+# Inside a layer its parts (a header and its source, known by their common name) stand in a
+# line: a part includes only parts below it, so that no include runs back up into a loop.
 #
 # As a script: cmake -DROOT=<checkout> [-DLAYER=<folder>] -P RenfoldCheckIncludes.cmake checks
 # one layer's files (the build runs it for each layer's target), or without LAYER every layer
@@ -35,6 +37,54 @@ function(renfold_check_file path layer)
   set(faults ${faults} ${found} PARENT_SCOPE)
 endfunction()
 
+# The parts of a layer that include each other in a loop, given its files (paths relative to
+# ROOT), appended to the list `faults`.
+function(renfold_check_part_order layer files)
+  set(parts "")
+  foreach(path IN LISTS files)
+    get_filename_component(part "${path}" NAME_WE)
+    list(APPEND parts ${part})
+    file(STRINGS "${ROOT}/${path}" includes
+      REGEX "^[ \t]*#[ \t]*include[ \t]*\"${layer}/[^/\"]+\\.h\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE ".*\"${layer}/([^/\"]+)\\.h\".*" "\\1" included "${line}")
+      if(NOT included STREQUAL part)
+        list(APPEND includes_${part} ${included})
+        list(APPEND included_by_${included} ${part})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES parts)
+  # Takes away, round by round, the parts that include none of the parts left, and those that
+  # none of them includes: what is left includes itself through the others.
+  set(left ${parts})
+  set(changed TRUE)
+  while(changed)
+    set(changed FALSE)
+    foreach(part IN LISTS left)
+      foreach(direction includes included_by)
+        set(linked FALSE)
+        foreach(other IN LISTS ${direction}_${part})
+          if(other IN_LIST left)
+            set(linked TRUE)
+          endif()
+        endforeach()
+        if(NOT linked)
+          list(REMOVE_ITEM left ${part})
+          set(changed TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  if(left)
+    list(JOIN left ", " loop)
+    set(faults ${faults}
+      "${layer}/: these parts include each other in a loop (an include runs back up): ${loop}"
+      PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Checks the headers and sources directly in a layer's folder; counts them in `checked`.
 function(renfold_check_layer layer)
   file(GLOB files RELATIVE "${ROOT}" "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
@@ -42,6 +92,7 @@ function(renfold_check_layer layer)
   foreach(path IN LISTS files)
     renfold_check_file("${path}" "${layer}")
   endforeach()
+  renfold_check_part_order("${layer}" "${files}")
   list(LENGTH files count)
   math(EXPR total "${checked} + ${count}")
   set(checked ${total} PARENT_SCOPE)

@@ -7,12 +7,12 @@
 
 #include "console/hardware_error.h"
 #include "console/host/ascii.h"
+#include "console/prompt_reader.h"
 
 namespace renfold::console {
 
 Console::Console(host::Video& video, host::Keyboard& keyboard, host::Dos& dos)
     : dos_(dos),
-      trap_(output_, frame_),
       output_(video, dos, trap_),
       frame_(video, keyboard, dos, output_, trap_),
       prompt_(video, keyboard, dos, output_, frame_, trap_) {}
@@ -49,7 +49,9 @@ void Console::PrintLine(std::string_view text) {
 
 // The caller's place in the program is where a failed read is reported.
 [[gnu::noinline]] std::string Console::PromptLine(std::string_view prompt, const void* callSite) {
-  return prompt_.PromptLine(prompt, callSite != nullptr ? callSite : __builtin_return_address(0));
+  const PromptedRead::PromptSite site(prompt_,
+                                      callSite != nullptr ? callSite : __builtin_return_address(0));
+  return PromptReader(prompt_).PromptLine(prompt);
 }
 
 void Console::SetErrorTrap(TrapHandler handler) {

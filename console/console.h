@@ -11,7 +11,6 @@
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 #include "console/program_frame.h"
-#include "console/prompt_console.h"
 #include "console/prompted_read.h"
 
 namespace renfold::console {
@@ -56,8 +55,8 @@ class Console final {
   // program; by default at the caller of PromptLine.
   RENFOLD_CONSOLE_API std::string PromptLine(std::string_view prompt,
                                              const void* callSite = nullptr);
-  // The prompted read's view of the console, for a read without a prompt.
-  PromptConsole& Prompting() { return prompt_; }
+  // The prompted read's parts, for a read without a prompt.
+  PromptedRead& Prompting() { return prompt_; }
 
   // Errors (ErrorTrap). RaiseError does not return: it throws TrappedFailure when the trap takes
   // the failure, else it reports it and ends the program. Both report their caller as the
@@ -85,9 +84,8 @@ class Console final {
 
  private:
   host::Dos& dos_;
-  // Each part is given the parts it calls; the trap and the output call each other, and the
-  // trap ends the program through the frame, so the first parts hold the later ones before
-  // these are built (they call them only once the console is built).
+  // The parts in a chain, each built on those before it: the trap, the output that raises into
+  // it, the frame that uses both (and takes the trap's fatal end), the prompted read on all.
   ErrorTrap trap_;
   ConsoleOutput output_;
   ProgramFrame frame_;

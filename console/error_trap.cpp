@@ -3,14 +3,13 @@
 #include "console/error_trap.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/error_texts.h"
 #include "console/fatal_report.h"
 #include "console/host/code_location.h"
-#include "console/program_frame.h"
 
 namespace renfold::console {
 
@@ -59,8 +58,10 @@ void ErrorTrap::DispatchTrappedFailure() {
 }
 
 void ErrorTrap::ReportFatalError() {
-  output_.WritePlain(FormatFatalReport(ErrorText(state_.lastError), state_.errorLocation));
-  frame_.EndProgram(EndReason::FatalError);
+  const std::string report = FormatFatalReport(ErrorText(state_.lastError), state_.errorLocation);
+  if (end_ != nullptr) end_->EndWithFatalReport(report);
+  // A trap that no frame has taken up has no end to go to.
+  std::abort();
 }
 
 }  // namespace renfold::console

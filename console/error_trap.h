@@ -3,11 +3,9 @@
 #include <functional>
 
 #include "console/error_location.h"
+#include "console/fatal_end.h"
 
 namespace renfold::console {
-
-class ConsoleOutput;
-class ProgramFrame;
 
 using TrapHandler = std::function<void()>;
 
@@ -24,11 +22,16 @@ struct ErrorTrapState {
 struct TrappedFailure {};
 
 // The numbered errors: the trap that hands a failure to the program's handler, and the fatal
-// report, written plain, for every failure that the trap does not take. Owns ErrorTrapState.
+// report for every failure that the trap does not take. Owns ErrorTrapState. The lowest of the
+// console's parts: the report goes to the end of the program that the frame installs.
 class ErrorTrap {
  public:
-  // The report is written through the output and ends the program through the frame.
-  ErrorTrap(ConsoleOutput& output, ProgramFrame& frame) : output_(output), frame_(frame) {}
+  ErrorTrap() = default;
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // Where the fatal report ends the program (nullptr: nowhere yet).
+  void SetFatalEnd(FatalEnd* end) { end_ = end; }
 
   void SetErrorTrap(TrapHandler handler);
   // Does not return: throws TrappedFailure when the trap takes the failure, else reports it and
@@ -49,8 +52,7 @@ class ErrorTrap {
   void SetErrorLocation(const void* location);
   [[noreturn]] void ReportFatalError();
 
-  ConsoleOutput& output_;
-  ProgramFrame& frame_;
+  FatalEnd* end_ = nullptr;
   ErrorTrapState state_;
 };
 

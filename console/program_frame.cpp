@@ -30,6 +30,16 @@ bool VersionBelow(host::DosVersion version, int major, int minor) {
 
 }  // namespace
 
+ProgramFrame::ProgramFrame(host::Video& video, host::Keyboard& keyboard, host::Dos& dos,
+                           ConsoleOutput& output, ErrorTrap& trap)
+    : video_(video), keyboard_(keyboard), dos_(dos), output_(output), trap_(trap) {
+  trap_.SetFatalEnd(this);
+}
+
+ProgramFrame::~ProgramFrame() {
+  trap_.SetFatalEnd(nullptr);
+}
+
 void ProgramFrame::StartProgram(const std::function<void()>& runDialogue) {
   const host::DosVersion version = dos_.Version();
   if (VersionBelow(version, 2, 0)) dos_.Terminate(std::nullopt);
@@ -115,6 +125,11 @@ host::WatchVerdict ProgramFrame::KeyboardWatch(const host::KeyEvent& event) noex
   if (decision.breakRequest) frame_.breakRequest.store(true);
   if (decision.eventPending) frame_.eventPending.store(true);
   return decision.verdict;
+}
+
+void ProgramFrame::EndWithFatalReport(std::string_view report) {
+  output_.WritePlain(report);
+  EndProgram(EndReason::FatalError);
 }
 
 void ProgramFrame::OnBreak() {
