@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "console/error_sites.h"
 #include "console/hardware_error.h"
 #include "console/host/ascii.h"
 #include "console/prompt_reader.h"
@@ -23,8 +24,8 @@ void Console::StartProgram(DialogueEntry runDialogue) {
   frame_.StartProgram([this, runDialogue] { runDialogue(*this); });
 }
 
-[[gnu::noinline]] void Console::PollKeyboard() {
-  frame_.PollKeyboard(__builtin_return_address(0));
+void Console::PollKeyboard() {
+  frame_.PollKeyboard();
 }
 
 void Console::EndProgram(EndReason reason) {
@@ -47,10 +48,8 @@ void Console::PrintLine(std::string_view text) {
   output_.PrintLine(text);
 }
 
-// The caller's place in the program is where a failed read is reported.
-[[gnu::noinline]] std::string Console::PromptLine(std::string_view prompt, const void* callSite) {
-  const PromptedRead::PromptSite site(prompt_,
-                                      callSite != nullptr ? callSite : __builtin_return_address(0));
+std::string Console::PromptLine(std::string_view prompt, ErrorLocation site) {
+  const PromptedRead::PromptSite reading(prompt_, site);
   return PromptReader(prompt_).PromptLine(prompt);
 }
 
@@ -58,12 +57,12 @@ void Console::SetErrorTrap(TrapHandler handler) {
   trap_.SetErrorTrap(std::move(handler));
 }
 
-[[gnu::noinline]] void Console::RaiseError(int number) {
-  trap_.RaiseErrorAt(number, __builtin_return_address(0));
+void Console::RaiseError(int number, ErrorLocation site) {
+  trap_.RaiseError(number, site);
 }
 
-[[gnu::noinline]] void Console::ReportFault(int number) {
-  trap_.ReportFaultAt(number, __builtin_return_address(0));
+void Console::ReportFault(int number, ErrorLocation site) {
+  trap_.ReportFault(number, site);
 }
 
 void Console::DispatchTrappedFailure() {
@@ -84,7 +83,7 @@ std::string Console::CommandLineText() {
 int Console::RenameEntry(std::string_view oldName, std::string_view newName) {
   const host::RenameResult result = dos_.Rename(oldName, newName);
   if (result.hardware != host::HardwareFailure::kNone) {
-    trap_.RaiseError(HardwareErrorNumber(result.hardware));
+    trap_.RaiseError(HardwareErrorNumber(result.hardware), site::kRenameDevice);
   }
   return result.dosError;
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/console_output.h"
+#include "console/error_location.h"
+#include "console/error_sites.h"
 #include "console/error_trap.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
@@ -51,22 +53,22 @@ class Console final {
   RENFOLD_CONSOLE_API void PrintLine(std::string_view text);
 
   // Prompted line input (PromptedRead): shows the prompt and "? ", reads one reply. A failed
-  // read (the end of a redirected input) is raised at callSite, the prompt's place in the
-  // program; by default at the caller of PromptLine.
+  // read (the end of a redirected input), and a divide error sent while it waits, are reported
+  // at site, the prompt's place in the program.
   RENFOLD_CONSOLE_API std::string PromptLine(std::string_view prompt,
-                                             const void* callSite = nullptr);
+                                             ErrorLocation site = site::kPrompt);
   // The prompted read's parts, for a read without a prompt.
   PromptedRead& Prompting() { return prompt_; }
 
   // Errors (ErrorTrap). RaiseError does not return: it throws TrappedFailure when the trap takes
-  // the failure, else it reports it and ends the program. Both report their caller as the
-  // failure's location.
+  // the failure, else it reports it and ends the program. Both record site, the raising place's
+  // location.
   RENFOLD_CONSOLE_API void SetErrorTrap(TrapHandler handler);
-  [[noreturn]] RENFOLD_CONSOLE_API void RaiseError(int number);
+  [[noreturn]] RENFOLD_CONSOLE_API void RaiseError(int number, ErrorLocation site);
   // A failure that no trap may take: a processor fault (the divide error, which arrives in a
   // signal handler that no exception may leave) or storage exhausted outside the prompted read.
   // Recorded like a raised error and reported at once.
-  [[noreturn]] RENFOLD_CONSOLE_API void ReportFault(int number);
+  [[noreturn]] RENFOLD_CONSOLE_API void ReportFault(int number, ErrorLocation site);
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.
   RENFOLD_CONSOLE_API void DispatchTrappedFailure();

@@ -2,14 +2,12 @@
 // for every failure that the trap does not take.
 #include "console/error_trap.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "console/error_texts.h"
 #include "console/fatal_report.h"
-#include "console/host/code_location.h"
 
 namespace renfold::console {
 
@@ -17,18 +15,8 @@ void ErrorTrap::SetErrorTrap(TrapHandler handler) {
   state_.trapHandler = std::move(handler);
 }
 
-void ErrorTrap::SetErrorLocation(const void* location) {
-  const std::uintptr_t offset = host::ModuleOffset(location);
-  state_.errorLocation.base = static_cast<std::uint16_t>(offset >> 16);
-  state_.errorLocation.offset = static_cast<std::uint16_t>(offset & 0xFFFF);
-}
-
-[[gnu::noinline]] void ErrorTrap::RaiseError(int number) {
-  RaiseErrorAt(number, __builtin_return_address(0));
-}
-
-void ErrorTrap::RaiseErrorAt(int number, const void* location) {
-  SetErrorLocation(location);
+void ErrorTrap::RaiseError(int number, ErrorLocation site) {
+  state_.errorLocation = site;
   state_.lastError = number;
   if (state_.trapHandler && !state_.handlingError) {
     state_.handlingError = true;
@@ -37,12 +25,8 @@ void ErrorTrap::RaiseErrorAt(int number, const void* location) {
   ReportFatalError();
 }
 
-[[gnu::noinline]] void ErrorTrap::ReportFault(int number) {
-  ReportFaultAt(number, __builtin_return_address(0));
-}
-
-void ErrorTrap::ReportFaultAt(int number, const void* location) {
-  SetErrorLocation(location);
+void ErrorTrap::ReportFault(int number, ErrorLocation site) {
+  state_.errorLocation = site;
   state_.lastError = number;
   ReportFatalError();
 }

@@ -35,13 +35,10 @@ class ErrorTrap {
 
   void SetErrorTrap(TrapHandler handler);
   // Does not return: throws TrappedFailure when the trap takes the failure, else reports it and
-  // ends the program. RaiseError reports its caller as the failure's location.
-  [[noreturn]] void RaiseError(int number);
-  [[noreturn]] void RaiseErrorAt(int number, const void* location);
+  // ends the program. The site is the raising place's location.
+  [[noreturn]] void RaiseError(int number, ErrorLocation site);
   // A failure that no trap may take, recorded like a raised error and reported at once.
-  // ReportFault reports its caller as the failure's location.
-  [[noreturn]] void ReportFault(int number);
-  [[noreturn]] void ReportFaultAt(int number, const void* location);
+  [[noreturn]] void ReportFault(int number, ErrorLocation site);
   // Runs the armed handler for a trapped failure; when it returns, control is back in the
   // dialogue and the failure counts as handled.
   void DispatchTrappedFailure();
@@ -49,7 +46,6 @@ class ErrorTrap {
   const ErrorTrapState& State() const { return state_; }
 
  private:
-  void SetErrorLocation(const void* location);
   [[noreturn]] void ReportFatalError();
 
   FatalEnd* end_ = nullptr;

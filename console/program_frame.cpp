@@ -54,7 +54,7 @@ void ProgramFrame::StartProgram(const std::function<void()>& runDialogue) {
     runDialogue();
   } catch (const std::bad_alloc&) {
     // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
-    trap_.ReportFault(error::kOutOfStringSpace);
+    trap_.ReportFault(error::kOutOfStringSpace, site::kDialogueRun);
   }
   // The dialogue ends the program itself; should it ever come back, the program still ends
   // through the one common end.
@@ -69,7 +69,7 @@ void ProgramFrame::StartupFailure(std::string_view message) {
   EndProgram(EndReason::StartupFailure);
 }
 
-[[gnu::noinline]] void ProgramFrame::PollKeyboard(const void* site) {
+void ProgramFrame::PollKeyboard(ErrorLocation site) {
   if (!frame_.watchInstalled) {
     keyboard_.SetWatch(this);
     frame_.watchInstalled = true;
@@ -80,11 +80,7 @@ void ProgramFrame::StartupFailure(std::string_view message) {
       WaitWhilePaused();
       continue;
     }
-    if (const int fault = pendingFault_.exchange(0); fault != 0) {
-      // Reported at the program's step that polled, so that the location is in the dialogue's
-      // code in both programs.
-      trap_.ReportFaultAt(fault, site != nullptr ? site : __builtin_return_address(0));
-    }
+    if (const int fault = pendingFault_.exchange(0); fault != 0) trap_.ReportFault(fault, site);
     if (frame_.echoRequest.exchange(false)) {
       output_.TogglePrinterEcho();
     } else if (frame_.pauseRequest.exchange(false)) {

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "console/console_output.h"
+#include "console/error_location.h"
+#include "console/error_sites.h"
 #include "console/error_trap.h"
 #include "console/fatal_end.h"
 #include "console/host/dos.h"
@@ -45,9 +47,9 @@ class ProgramFrame final : private host::KeyWatch, private FatalEnd {
   // The start-up checks, then the dialogue; the program ends in the end step.
   [[noreturn]] void StartProgram(const std::function<void()>& runDialogue);
   // Installs the watch at the first call; holds the program while it is paused and ends it
-  // after a break. A posted fault is reported at site, the program's step that polls (its caller
-  // when none is given).
-  void PollKeyboard(const void* site = nullptr);
+  // after a break. A posted fault is reported at site: the prompt that polls while it waits, or
+  // the break poll between the dialogue's steps.
+  void PollKeyboard(ErrorLocation site = site::kBreakPoll);
   [[noreturn]] void OnBreak();
   [[noreturn]] void EndProgram(EndReason reason);
   // A fault posted from a signal handler (async-signal-safe); the next break poll reports it.

@@ -12,10 +12,7 @@ namespace renfold::console {
 host::PcKey PromptedRead::ReadStdinKey() {
   for (;;) {
     const auto byte = dos_.ReadStdinByte();
-    if (!byte && promptSite_ != nullptr) {
-      trap_.RaiseErrorAt(error::kInputPastEndOfFile, promptSite_);
-    }
-    if (!byte) trap_.RaiseError(error::kInputPastEndOfFile);
+    if (!byte) trap_.RaiseError(error::kInputPastEndOfFile, promptSite_);
     const bool afterCr = stdinAfterCr_;
     stdinAfterCr_ = *byte == host::kCarriageReturn;
     if (*byte != host::kLineFeed) return host::PcKey{*byte, 0};

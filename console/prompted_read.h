@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "console/console_output.h"
+#include "console/error_location.h"
+#include "console/error_sites.h"
 #include "console/error_trap.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
@@ -47,7 +49,7 @@ class PromptedRead final {
   // Notes the prompt now reading, its place in the program, for as long as it reads.
   class PromptSite {
    public:
-    PromptSite(PromptedRead& read, const void* site) : read_(read), outer_(read.promptSite_) {
+    PromptSite(PromptedRead& read, ErrorLocation site) : read_(read), outer_(read.promptSite_) {
       read_.promptSite_ = site;
     }
     ~PromptSite() { read_.promptSite_ = outer_; }
@@ -56,7 +58,7 @@ class PromptedRead final {
 
    private:
     PromptedRead& read_;
-    const void* outer_;
+    ErrorLocation outer_;
   };
 
  private:
@@ -68,7 +70,7 @@ class PromptedRead final {
   ErrorTrap& trap_;
   bool functionKeyLine_ = false;  // the function-key line, on or off
   bool stdinAfterCr_ = false;     // the last byte read from a redirected standard input was a CR
-  const void* promptSite_ = nullptr;  // where the prompt now reading is in the program
+  ErrorLocation promptSite_ = site::kPrompt;  // the place of the prompt now reading
 };
 
 }  // namespace renfold::console

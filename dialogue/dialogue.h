@@ -39,7 +39,8 @@ class Dialogue {
   void Colour(int foreground);
   void Line(std::string_view text);
   void Text(std::string_view text);
-  std::string Prompt(std::string_view prompt);
+  // A prompt of the dialogue, at its place: where a failed read is reported.
+  std::string Prompt(std::string_view prompt, console::ErrorLocation site);
 
   console::Console& console_;
   DialogueState state_;
