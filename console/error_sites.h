@@ -22,9 +22,7 @@ inline constexpr ErrorLocation kRenameDevice{kConsoleBase, 0x0003};
 inline constexpr ErrorLocation kPrompt{kConsoleBase, 0x0004};
 // The break poll between two steps of the dialogue: a divide error sent while no prompt waits.
 inline constexpr ErrorLocation kBreakPoll{kConsoleBase, 0x0005};
-// The start's run of the dialogue: no storage left for text outside a prompted read.
-inline constexpr ErrorLocation kDialogueRun{kConsoleBase, 0x0006};
 // The processor's divide-error fault.
-inline constexpr ErrorLocation kDivideFault{kConsoleBase, 0x0007};
+inline constexpr ErrorLocation kDivideFault{kConsoleBase, 0x0006};
 
 }  // namespace renfold::console::site

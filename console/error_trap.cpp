@@ -31,12 +31,9 @@ void ErrorTrap::ReportFault(int number, ErrorLocation site) {
   ReportFatalError();
 }
 
-void ErrorTrap::DispatchTrappedFailure() {
-  const TrapHandler handler = state_.trapHandler;
-  handler();
-  // Control is back in the dialogue: the failure is handled. The trap covers the rename step
-  // only, so it is disarmed until the next rename arms it again; a later end of redirected input
-  // would otherwise be taken for a failed rename, over and over.
+void ErrorTrap::FailureHandled() {
+  // The trap covers the rename step only, so it is disarmed until the next rename arms it again;
+  // a later end of redirected input would otherwise be taken for a failed rename, over and over.
   state_.handlingError = false;
   state_.trapHandler = nullptr;
 }

@@ -39,9 +39,9 @@ class ErrorTrap {
   [[noreturn]] void RaiseError(int number, ErrorLocation site);
   // A failure that no trap may take, recorded like a raised error and reported at once.
   [[noreturn]] void ReportFault(int number, ErrorLocation site);
-  // Runs the armed handler for a trapped failure; when it returns, control is back in the
-  // dialogue and the failure counts as handled.
-  void DispatchTrappedFailure();
+  // The armed handler has run for a trapped failure and control is back in the dialogue: the
+  // failure counts as handled.
+  void FailureHandled();
 
   const ErrorTrapState& State() const { return state_; }
 

@@ -49,13 +49,8 @@ void ProgramFrame::StartProgram(const std::function<void()>& runDialogue) {
   output_.InitConsole();
   frame_.stdinRedirected = !dos_.IsConsole(host::kStdin);
   // Break checking is the break poll's alone; the terminal mode that the host saved is given
-  // back at every end.
-  try {
-    runDialogue();
-  } catch (const std::bad_alloc&) {
-    // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
-    trap_.ReportFault(error::kOutOfStringSpace, site::kDialogueRun);
-  }
+  // back at every end. The dialogue reports its own failures: nothing it throws comes back here.
+  runDialogue();
   // The dialogue ends the program itself; should it ever come back, the program still ends
   // through the one common end.
   EndProgram(EndReason::Plain);

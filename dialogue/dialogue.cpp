@@ -1,6 +1,9 @@
 // The dialogue: the banner, the passes of questions and the path checks.
 #include "dialogue/dialogue.h"
 
+#include <new>
+
+#include "console/error_texts.h"
 #include "dialogue/dialogue_colours.h"
 #include "dialogue/dialogue_markers.h"
 #include "dialogue/dialogue_texts.h"
@@ -160,8 +163,13 @@ void Dialogue::ReportLengthFault() {
 }
 
 void RunDialogueEntry(console::Console& console) {
-  Dialogue dialogue(console);
-  dialogue.RunDialogue();
+  try {
+    Dialogue dialogue(console);
+    dialogue.RunDialogue();
+  } catch (const std::bad_alloc&) {
+    // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
+    console.ReportFault(console::error::kOutOfStringSpace, site::kDialogueRun);
+  }
 }
 
 }  // namespace renfold::dialogue

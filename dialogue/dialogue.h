@@ -46,7 +46,8 @@ class Dialogue {
   DialogueState state_;
 };
 
-// The entry the console's start calls.
+// The entry the console's start calls. Nothing thrown in the dialogue leaves it: storage
+// exhausted is reported here.
 void RunDialogueEntry(console::Console& console);
 
 }  // namespace renfold::dialogue

@@ -21,5 +21,7 @@ inline constexpr console::ErrorLocation kNewNamePreparation{kDialogueBase, 0x000
 inline constexpr console::ErrorLocation kOldNamePreparation{kDialogueBase, 0x0006};
 // The rename request refused by the system.
 inline constexpr console::ErrorLocation kRenameRequest{kDialogueBase, 0x0007};
+// The run of the dialogue: no storage left for text.
+inline constexpr console::ErrorLocation kDialogueRun{kDialogueBase, 0x0008};
 
 }  // namespace renfold::dialogue::site

@@ -127,7 +127,7 @@ TEST(OutOfStringSpace, StorageExhaustedInTheDialogueIsReported) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.console.Trap().lastError, console::error::kOutOfStringSpace);
-  EXPECT_EQ(run.console.Trap().errorLocation, console::site::kDialogueRun);
+  EXPECT_EQ(run.console.Trap().errorLocation, dialogue::site::kDialogueRun);
   EXPECT_NE(run.dos.output.find("\r\nOut of string space in line No line number in module RFLD"),
             std::string::npos)
       << run.dos.output;

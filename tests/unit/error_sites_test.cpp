@@ -26,12 +26,12 @@ const ErrorLocation kEverySite[] = {
     dialogue::site::kNewNamePreparation,
     dialogue::site::kOldNamePreparation,
     dialogue::site::kRenameRequest,
+    dialogue::site::kDialogueRun,
     site::kColour,
     site::kPrinterCopy,
     site::kRenameDevice,
     site::kPrompt,
     site::kBreakPoll,
-    site::kDialogueRun,
     site::kDivideFault,
 };
 

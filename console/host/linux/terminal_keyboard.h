@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console/host/keyboard.h"
-#include "console/host/library_api.h"
 #include "console/host/linux/console_key_source.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/terminal_modes.h"
@@ -38,11 +37,11 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard. Throws
   // std::system_error when the wake pipe cannot be made.
-  RENFOLD_CONSOLE_API explicit TerminalKeyboard(int ttyFd);
+  explicit TerminalKeyboard(int ttyFd);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
   // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~TerminalKeyboard() override;
+  ~TerminalKeyboard() override;
 
   // The write end of the wake pipe (non-blocking).
   int WakeFd() const { return wakeWrite_.Get(); }
@@ -77,13 +76,13 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // events in full answers the flags before them. Keys that arrive meanwhile stay in the
   // type-ahead. With askCursorColour, also for its cursor colour (OSC 12 ; ?), before the
   // attributes.
-  RENFOLD_CONSOLE_API Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait,
-                                          bool askCursorColour = false);
+  Answers AskTerminal(std::chrono::milliseconds timeout = kAnswerWait,
+                      bool askCursorColour = false);
   // Asks only for the keyboard flags and does not wait: the answer is taken whenever the
   // terminal is read (for a run that draws nothing on the terminal). An answer still unread at
   // the end is read then, with whatever else is waiting, so that it does not reach the shell as
   // typing. Needs TakeFullKeyReportsIn first.
-  RENFOLD_CONSOLE_API void AskKeyboardFlags();
+  void AskKeyboardFlags();
 
   // When the terminal answers the keyboard-flags query, at the start or later, the keyboard asks
   // it to report key events in full (the kitty keyboard protocol, flags 1|2|8|16: escape codes
@@ -98,7 +97,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
   // switches to another form of key input.
-  RENFOLD_CONSOLE_API void TakeInTypedBytes();
+  void TakeInTypedBytes();
   // From now on the terminal's input is a Linux console's medium-raw keyboard, read through
   // `keys` (not owned; nullptr: bytes of keys again).
   void UseConsoleKeys(ConsoleKeySource* keys) { consoleKeys_ = keys; }
