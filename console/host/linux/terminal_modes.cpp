@@ -58,7 +58,7 @@ TerminalModes::Entry* TerminalModes::NextFree() noexcept {
 // undone), or undo a change not yet made.
 TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
   // Taking an entry that writes nothing changes nothing a handler could find half done.
-  if (entry.kind == Kind::Bytes && entry.bytes.Resume().empty()) return MarkTaken();
+  if (entry.kind == Kind::Bytes && entry.bytes.Take().empty()) return MarkTaken();
   const SignalsHeld held;
   Apply(entry, true);
   return MarkTaken();
@@ -73,14 +73,14 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeBytes(std::string_view t
                                                               std::string_view undo,
                                                               Settle settle) {
   Entry* entry = NextFree();
-  if (entry == nullptr || !entry->bytes.Set(undo, take)) return std::nullopt;
+  if (entry == nullptr || !entry->bytes.Set(take, undo)) return std::nullopt;
   entry->kind = Kind::Bytes;
   entry->settle = std::move(settle);
   return TakeNext(*entry);
 }
 
 bool TerminalModes::SetBytes(ModeId id, std::string_view take, std::string_view undo) {
-  return id < count_.load() && entries_[id].bytes.Set(undo, take);
+  return id < count_.load() && entries_[id].bytes.Set(take, undo);
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long request, int take,
@@ -113,7 +113,7 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeTermios(const termios& t
 void TerminalModes::Apply(const Entry& entry, bool take) const noexcept {
   switch (entry.kind) {
     case Kind::Bytes:
-      WriteAll(tty_, take ? entry.bytes.Resume() : entry.bytes.Restore());
+      WriteAll(tty_, take ? entry.bytes.Take() : entry.bytes.Undo());
       return;
     case Kind::Ioctl: {
       const int argument = take ? entry.takeArgument.load() : entry.undoArgument.load();

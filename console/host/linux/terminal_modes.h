@@ -81,7 +81,7 @@ class TerminalModes {
   enum class Kind : unsigned char { Bytes, Ioctl, Termios };
   struct Entry {
     Kind kind = Kind::Bytes;
-    terminal::TerminalRestoreBytes bytes;  // Restore() undoes, Resume() takes again
+    terminal::TerminalRestoreBytes bytes;
     unsigned long request = 0;
     std::atomic<int> takeArgument{0};
     std::atomic<int> undoArgument{0};
