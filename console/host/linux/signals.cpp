@@ -16,8 +16,6 @@ namespace {
 // Set once by InstallSignalHandlers before any handler can run; only read by the handlers.
 SignalTargets gTargets;
 std::atomic<bool> gInstalled{false};
-// Counts SIGCONT deliveries, so that a stop that did not happen is noticed.
-std::atomic<unsigned> gContinues{0};
 
 // A handler must leave errno as it found it.
 class ErrnoKeeper {
@@ -44,23 +42,39 @@ void TakeTerminalAgain() noexcept {
   if (TerminalModes* modes = Terminal()) modes->Resume();
 }
 
+// The signal that a handler keeps blocked while it runs, besides its own: the stop and the
+// continue handlers must never run one inside the other (a continue in the middle of a stop's
+// giving back would take the terminal again and then have the rest of it given back).
+int HeldOff(int signal) noexcept {
+  if (signal == SIGTSTP) return SIGCONT;
+  if (signal == SIGCONT) return SIGTSTP;
+  return 0;
+}
+
 // previous, when given, receives the disposition that the signal had.
 void SetDisposition(int signal, void (*handler)(int), int flags,
                     struct sigaction* previous = nullptr) noexcept {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  if (const int held = HeldOff(signal); held != 0 && handler != SIG_DFL && handler != SIG_IGN) {
+    sigaddset(&action.sa_mask, held);
+  }
   action.sa_flags = flags;
   sigaction(signal, &action, previous);
+}
+
+void BlockSignal(int signal, bool block) noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 // Delivers the signal again with its default action, at once.
 void RaiseByDefault(int signal) noexcept {
   SetDisposition(signal, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  BlockSignal(signal, false);
   raise(signal);
 }
 
@@ -97,9 +111,10 @@ void OnResize(int /*signal*/) {
   RequestRedraw();
 }
 
+// Takes the terminal again when the stop handler has not (a SIGCONT without a stop): taking
+// modes already taken does nothing.
 void OnContinue(int /*signal*/) {
   const ErrnoKeeper keep;
-  gContinues.fetch_add(1);
   TakeTerminalAgain();
   RequestRedraw();  // the shell wrote on the terminal while the program was stopped
 }
@@ -107,11 +122,12 @@ void OnContinue(int /*signal*/) {
 void OnStopRequest(int signal) {
   const ErrnoKeeper keep;
   GiveBackTerminal();
-  const unsigned continues = gContinues.load();
-  RaiseByDefault(signal);  // stops here until SIGCONT, whose handler takes the terminal again
+  // Stops here until SIGCONT, which stays pending until this handler returns. An orphaned
+  // process group is not stopped at all.
+  RaiseByDefault(signal);
+  BlockSignal(signal, true);  // until the handler returns, as while it began
   SetDisposition(signal, &OnStopRequest, SA_RESTART);
-  // An orphaned process group is not stopped, and no SIGCONT comes.
-  if (gContinues.load() == continues) TakeTerminalAgain();
+  TakeTerminalAgain();
 }
 
 void OnDivideError(int signal, siginfo_t* info, void* /*context*/) {

@@ -45,8 +45,10 @@ struct SignalTargets {
 //   the signal's default action. A SIGHUP ignored at installation (nohup) stays ignored.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
-// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: every mode taken again,
-//   and a redraw requested.
+// - SIGTSTP: the terminal given back, then the process stops, and every mode is taken again when
+//   it goes on (at once where the system does not stop it); SIGCONT: every mode taken again
+//   (nothing to do when they are), and a redraw requested. Neither handler runs inside the
+//   other.
 // - SIGWINCH: a redraw requested (the terminal's size changed).
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.
