@@ -180,10 +180,11 @@ const int kEndingSignals[] = {
 // The dispositions found at installation, by signal number, put back by RemoveSignalHandlers.
 std::array<struct sigaction, NSIG> gPrevious{};
 
-// A hang-up ignored by whoever started the program (nohup) stays ignored; a hang-up seen on the
-// terminal's reads still ends the program (EndAsBySignal).
+// Ignored by whoever started the program, these stay ignored: a hang-up (nohup; a hang-up seen
+// on the terminal's reads still ends the program, EndAsBySignal), and the file size limit (a
+// write past it then fails, as a write to a full disk does, and the program goes on).
 bool KeptIgnored(int signal) {
-  if (signal != SIGHUP) return false;
+  if (signal != SIGHUP && signal != SIGXFSZ) return false;
   struct sigaction current {};
   return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
          current.sa_handler == SIG_IGN;

@@ -42,7 +42,8 @@ struct SignalTargets {
 // - SIGTERM, SIGQUIT, SIGHUP and every other signal whose default action ends the process
 //   (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,
 //   SIGSTKFLT, SIGPWR, the real-time signals): the terminal given back (every mode taken), then
-//   the signal's default action. A SIGHUP ignored at installation (nohup) stays ignored.
+//   the signal's default action. A SIGHUP (nohup) or SIGXFSZ ignored at installation stays
+//   ignored.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
 // - SIGTSTP: the terminal given back, then the process stops, and every mode is taken again when
