@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 #include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/write_all.h"
@@ -16,6 +17,14 @@ namespace {
 // Set once by InstallSignalHandlers before any handler can run; only read by the handlers.
 SignalTargets gTargets;
 std::atomic<bool> gInstalled{false};
+
+// The stack that the ending and crash handlers run on: a stack overflow leaves no room on the
+// program's own for even the handler's frame, and the terminal would stay as the program set it.
+constexpr std::size_t kHandlerStackSize = std::size_t{64} * 1024;
+alignas(16) std::array<std::byte, kHandlerStackSize> gHandlerStack;
+// The alternate stack found at installation, put back by RemoveSignalHandlers.
+stack_t gPreviousStack{};
+bool gStackInstalled = false;
 
 // A handler must leave errno as it found it.
 class ErrnoKeeper {
@@ -195,7 +204,26 @@ void Install(int signal, void (*handler)(int), int flags) {
     sigaction(signal, nullptr, &gPrevious[signal]);
     return;
   }
-  SetDisposition(signal, handler, flags, &gPrevious[signal]);
+  // The ending handlers run on their own stack: they must work after a stack overflow.
+  SetDisposition(signal, handler, handler == kOnEnd ? flags | SA_ONSTACK : flags,
+                 &gPrevious[signal]);
+}
+
+// Gives the ending and crash handlers their stack, unless the system needs more for a signal
+// frame than it holds.
+void InstallHandlerStack() noexcept {
+  const long minimum = sysconf(_SC_MINSIGSTKSZ);
+  if (minimum > 0 && static_cast<std::size_t>(minimum) * 4 > gHandlerStack.size()) return;
+  stack_t stack{};
+  stack.ss_sp = gHandlerStack.data();
+  stack.ss_size = gHandlerStack.size();
+  gStackInstalled = sigaltstack(&stack, &gPreviousStack) == 0;
+}
+
+void RemoveHandlerStack() noexcept {
+  if (!gStackInstalled) return;
+  sigaltstack(&gPreviousStack, nullptr);
+  gStackInstalled = false;
 }
 
 // The handlers that only give the terminal back (and take it again): without a terminal their
@@ -232,6 +260,7 @@ KeyEvent BreakKeyEvent() noexcept {
 bool InstallSignalHandlers(const SignalTargets& targets) {
   if (gInstalled.exchange(true)) return false;
   gTargets = targets;
+  if (Terminal() != nullptr) InstallHandlerStack();
   ForEachDisposition(&Install);
   struct sigaction divide {};
   divide.sa_sigaction = &OnDivideError;
@@ -246,6 +275,7 @@ void RemoveSignalHandlers() {
   ForEachDisposition(
       [](int signal, void (*)(int), int) { sigaction(signal, &gPrevious[signal], nullptr); });
   sigaction(SIGFPE, &gPrevious[SIGFPE], nullptr);
+  RemoveHandlerStack();
   gTargets = SignalTargets{};
   gInstalled.store(false);
 }

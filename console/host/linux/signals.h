@@ -46,6 +46,8 @@ struct SignalTargets {
 //   ignored.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
+//   These and the ending signals are handled on a stack of their own (sigaltstack), so that a
+//   stack overflow still gives the terminal back.
 // - SIGTSTP: the terminal given back, then the process stops, and every mode is taken again when
 //   it goes on (at once where the system does not stop it); SIGCONT: every mode taken again
 //   (nothing to do when they are), and a redraw requested. Neither handler runs inside the

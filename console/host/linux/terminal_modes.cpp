@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "console/host/linux/write_all.h"
@@ -51,7 +53,14 @@ class SignalsHeld {
 TerminalModes::Entry* TerminalModes::NextFree() noexcept {
   const std::size_t count = count_.load();
   if (!HasTerminal() || ended_.load() || count == kMaxModes) return nullptr;
-  return &entries_[count];
+  if (!entries_) {
+    try {
+      entries_ = std::make_unique<std::array<Entry, kMaxModes>>();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return &At(count);
 }
 
 // A handler that ran between the change and the count would leave the change unmarked (never
@@ -80,7 +89,7 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeBytes(std::string_view t
 }
 
 bool TerminalModes::SetBytes(ModeId id, std::string_view take, std::string_view undo) {
-  return id < count_.load() && entries_[id].bytes.Set(take, undo);
+  return id < count_.load() && At(id).bytes.Set(take, undo);
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long request, int take,
@@ -96,8 +105,8 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long requ
 
 void TerminalModes::SetIoctl(ModeId id, int take, int undo) noexcept {
   if (id >= count_.load()) return;
-  entries_[id].takeArgument.store(take);
-  entries_[id].undoArgument.store(undo);
+  At(id).takeArgument.store(take);
+  At(id).undoArgument.store(undo);
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeTermios(const termios& taken,
@@ -130,13 +139,13 @@ void TerminalModes::Apply(const Entry& entry, bool take) const noexcept {
 
 void TerminalModes::Suspend() noexcept {
   if (!taken_.exchange(false)) return;
-  for (std::size_t i = count_.load(); i > 0; --i) Apply(entries_[i - 1], false);
+  for (std::size_t i = count_.load(); i > 0; --i) Apply(At(i - 1), false);
 }
 
 bool TerminalModes::Resume() noexcept {
   if (ended_.load() || count_.load() == 0) return false;
   if (taken_.exchange(true)) return true;
-  for (std::size_t i = 0; i < count_.load(); ++i) Apply(entries_[i], true);
+  for (std::size_t i = 0; i < count_.load(); ++i) Apply(At(i), true);
   return true;
 }
 
@@ -149,7 +158,7 @@ void TerminalModes::End() {
   ended_.store(true);
   if (!taken_.exchange(false)) return;
   for (std::size_t i = count_.load(); i > 0; --i) {
-    Entry& entry = entries_[i - 1];
+    Entry& entry = At(i - 1);
     Apply(entry, false);
     if (entry.settle) entry.settle();
   }
