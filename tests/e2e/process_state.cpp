@@ -24,11 +24,19 @@ long BlockedIn(pid_t pid) {
   }
 }
 
+// The calls a wait for input may block in.
 bool IsWaitForInput(long call) {
+  for (const long wait : {
 #ifdef SYS_poll
-  if (call == SYS_poll) return true;
+           long{SYS_poll},
 #endif
-  return call == SYS_ppoll;
+#ifdef SYS_epoll_wait
+           long{SYS_epoll_wait},
+#endif
+           long{SYS_ppoll}, long{SYS_epoll_pwait}, long{SYS_pselect6}}) {
+    if (call == wait) return true;
+  }
+  return false;
 }
 
 // Both the thread's and the process's sets of pending signals are empty.
