@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ctrl+PrtSc as a terminal that reports key events in full sends it: Ctrl down, PrtSc pressed
-// and released, Ctrl up.
-constexpr std::string_view kCtrlPrintScreen =
-    "\x1b[57442;5u\x1b[57361;5u\x1b[57361;5:3u\x1b[57442;1:3u";
-
 // What the copy holds with the copy on from the old-path prompt to its confirmation: the reply and
 // what followed it.
 const std::string kCopy =
@@ -72,7 +67,7 @@ class PrinterCopyTest : public testing::TestWithParam<std::string_view> {
 
   // The copy switched on and the old path typed; the copy at the spooler.
   void CopyTheOldPath() {
-    terminal_.SendBytes(kCtrlPrintScreen);
+    terminal_.SendBytes(kReportedCtrlPrintScreen);
     terminal_.SendBytes(ReportedTyping("c:\\games\\cards\r"));
     ASSERT_TRUE(WaitForPrompt(terminal_, kConfirmOld));
     ASSERT_TRUE(terminal_.WaitFor([&] { return Printed() == kCopy; }, "the copy at the spooler"))
@@ -95,7 +90,7 @@ TEST_P(PrinterCopyTest, TheSpoolerIsFoundInAbsoluteFoldersOnly) {
   WriteScript(Spooler(), "exec /bin/cat > \"$0.out\"");
   ASSERT_NO_FATAL_FAILURE(Start(":bin:" + spool_.Path().string()));
   ASSERT_NO_FATAL_FAILURE(CopyTheOldPath());
-  terminal_.SendBytes(kCtrlPrintScreen);
+  terminal_.SendBytes(kReportedCtrlPrintScreen);
   EXPECT_FALSE(fs::exists(ran)) << Contents(ran);
   terminal_.Signal(SIGINT);
   ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
@@ -142,7 +137,7 @@ TEST_P(SpoolerOnHoldTest, SwitchingTheCopyOffDoesNotWaitForTheSpooler) {
   WriteScript(Spooler(), "/bin/cat > \"$0.out\"; : > \"$0.ended\"; " + WaitForTheTest());
   ASSERT_NO_FATAL_FAILURE(Start(spool_.Path().string()));
   ASSERT_NO_FATAL_FAILURE(CopyTheOldPath());
-  terminal_.SendBytes(kCtrlPrintScreen);
+  terminal_.SendBytes(kReportedCtrlPrintScreen);
   ASSERT_TRUE(terminal_.WaitFor([&] { return fs::exists(spool_.Path() / "lp.ended"); },
                                 "the spooler to see the end of its input"));
   Answer(terminal_, "y");
@@ -159,7 +154,7 @@ TEST_P(SpoolerOnHoldTest, SwitchingTheCopyOffDoesNotWaitForTheSpooler) {
 TEST_P(SpoolerOnHoldTest, TheEndDoesNotWaitForTheSpoolerNorEndsIt) {
   WriteScript(Spooler(), WaitForTheTest() + "; exec /bin/cat > \"$0.out\"");
   ASSERT_NO_FATAL_FAILURE(Start(spool_.Path().string()));
-  terminal_.SendBytes(kCtrlPrintScreen);
+  terminal_.SendBytes(kReportedCtrlPrintScreen);
   terminal_.SendBytes(ReportedTyping("c:\\games\\cards\r"));
   ASSERT_TRUE(WaitForPrompt(terminal_, kConfirmOld));
   terminal_.Signal(SIGINT);
