@@ -486,7 +486,7 @@ void KeyDecoder::TakeAnswer(std::uint8_t final) {
   if (final == 'u' && paramCount_ <= 1) {
     keyboardFlags_ = params_[0];
   } else if (final == 'c') {
-    attributesAnswered_ = true;
+    ++attributesAnswers_;
   }
 }
 

@@ -56,8 +56,13 @@ class KeyDecoder {
   void CancelCursorColourAnswer() { colourAnswerExpected_ = false; }
   // The colour answered, fit to be sent back (see AnsweredCursorColour); once.
   std::optional<std::string> TakeCursorColourAnswer() { return std::exchange(colourAnswer_, {}); }
-  // The terminal has answered the primary device attributes query (CSI ? ... c); once.
-  bool TakeAttributesAnswer() { return std::exchange(attributesAnswered_, false); }
+  // The terminal has answered the primary device attributes query (CSI ? ... c); once per
+  // answer.
+  bool TakeAttributesAnswer() {
+    if (attributesAnswers_ == 0) return false;
+    --attributesAnswers_;
+    return true;
+  }
   // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
@@ -135,7 +140,7 @@ class KeyDecoder {
   std::string osc_;              // the start of the string being read, for the colour answer
   bool oscTooLong_ = false;
   std::optional<std::string> colourAnswer_;
-  bool attributesAnswered_ = false;
+  int attributesAnswers_ = 0;  // not yet taken
   bool fullKeyReports_ = false;
   bool linuxConsole_ = false;
   std::optional<HighByteCharacters> highBytes_;
