@@ -24,6 +24,7 @@ class RedirectedRun {
   struct Options {
     Launch launch;                     // stdinFd and stdoutFd are set by the run
     std::optional<std::string> input;  // standard input's bytes; none: the terminal
+    int inputFd = -1;                  // or standard input from this descriptor (not owned)
     bool captureOutput = true;         // standard output to a file; false: the terminal
     int rows = 25;
     int columns = 80;
