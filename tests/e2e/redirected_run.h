@@ -24,7 +24,6 @@ class RedirectedRun {
   struct Options {
     Launch launch;                     // stdinFd and stdoutFd are set by the run
     std::optional<std::string> input;  // standard input's bytes; none: the terminal
-    int inputFd = -1;                  // or standard input from this descriptor (not owned)
     bool captureOutput = true;         // standard output to a file; false: the terminal
     int rows = 25;
     int columns = 80;
@@ -32,6 +31,7 @@ class RedirectedRun {
     bool answersQueries = true;  // the terminal answers the program's queries
     std::optional<int> keyboardFlagsAnswer =
         std::nullopt;  // it answers the keyboard-flags query so
+    int inputFd = -1;  // standard input from this descriptor (not owned), when input is none
   };
 
   explicit RedirectedRun(Options options);
