@@ -256,6 +256,22 @@ TEST(TerminalKeyboard, StartAnswersUnreadAtTheEndAreNotLeftForTheShell) {
   EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
 }
 
+// A terminal that has answered the position and never answers the attributes (Eterm) has no more
+// answers to come: what is typed for the shell after the end stays there.
+TEST(TerminalKeyboard, TypingForTheShellStaysWhenNoAnswerCanCome) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskTerminal();
+  pty.Type("\x1b[5;1R");
+  EXPECT_EQ(keyboard.StartPosition(5s), (CellPos{5, 1}));
+  pty.Type("ls");
+  modes.End();
+  EXPECT_EQ(ReadAvailable(pty.Slave()), "ls");
+}
+
 TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateReportsAtTheEnd) {
   Pty pty;
   TerminalModes modes(pty.Slave());

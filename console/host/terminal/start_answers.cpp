@@ -34,8 +34,9 @@ std::string StartAnswers::AskKeyboardFlagsAlone() {
 }
 
 void StartAnswers::Note(KeyDecoder& decoder) {
-  if (auto position = decoder.TakeCursorReport(); position && !givenUp_ && !position_) {
-    position_ = position;
+  if (auto position = decoder.TakeCursorReport()) {
+    positionAnswered_ = true;
+    if (!givenUp_ && !position_) position_ = position;
   }
   if (auto colour = decoder.TakeCursorColourAnswer()) colour_ = std::move(colour);
   if (asked_ && !attributesAnswered_ && decoder.TakeAttributesAnswer()) {
@@ -52,7 +53,7 @@ std::optional<std::string> StartAnswers::TakeCursorColour() {
 }
 
 bool StartAnswers::Outstanding() const {
-  if (asked_ && !attributesAnswered_) return true;
+  if (asked_ && !attributesAnswered_ && !positionAnswered_) return true;
   return flagsAlone_ && !flagsAnswered_;
 }
 

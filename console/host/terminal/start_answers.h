@@ -38,8 +38,9 @@ class StartAnswers {
   std::optional<CellPos> Position() const { return position_; }
   // The cursor colour answered, fit to be sent back; once.
   std::optional<std::string> TakeCursorColour();
-  // Asked, and the last answer that can come is still to come: unread answers at the end would
-  // reach the shell as typing.
+  // Asked, and nothing answered yet (or the keyboard flags asked alone and not answered): the
+  // answers may still come, and unread at the end they would reach the shell as typing. A
+  // terminal that has answered the position but not the attributes (Eterm) answers no more.
   bool Outstanding() const;
   // Every answer that will come has come (the attributes answer, the last one asked).
   bool AllAnswered() const { return asked_ && attributesAnswered_; }
@@ -52,6 +53,7 @@ class StartAnswers {
   bool flagsAnswered_ = false;
   bool attributesAnswered_ = false;
   bool givenUp_ = false;
+  bool positionAnswered_ = false;  // also after the position was given up
   std::optional<CellPos> position_;
   std::optional<std::string> colour_;
 };
