@@ -111,7 +111,18 @@ class PtyTerminal {
   // Before the start: the terminal also answers the keyboard-flags query (CSI ? u) with
   // CSI ? flags u, as a terminal that reports key events in full does (libvterm knows no such
   // query), ahead of whatever libvterm answers to the rest of the same output.
-  void AnswerKeyboardFlagsQuery(int flags) { keyboardFlagsAnswer_ = flags; }
+  void AnswerKeyboardFlagsQuery(int flags) {
+    extraAnswers_.push_back({"\x1b[?u", "\x1b[?" + std::to_string(flags) + "u"});
+  }
+  // Before the start: the terminal also answers the cursor-colour query (OSC 12 ; ?) with this
+  // colour (libvterm knows no such query), in its place among the others.
+  void AnswerCursorColourQuery(std::string_view colour) {
+    extraAnswers_.push_back({"\x1b]12;?\x1b\\", "\x1b]12;" + std::string(colour) + "\x1b\\"});
+  }
+  // The terminal holds back every answer until ReleaseAnswers, as over a link slower than any
+  // wait of the program; the answers then come in one write, in order.
+  void HoldAnswers() { holdingAnswers_ = true; }
+  void ReleaseAnswers();
   // Before the start: the terminal answers none of the program's queries, as a terminal that is
   // slow to answer, or never does.
   void AnswerNoQueries() { answersQueries_ = false; }
@@ -215,8 +226,15 @@ class PtyTerminal {
   std::string jobStatusBytes_;  // a report not yet read whole
   termios initialModes_{};
   std::string utf8Tail_;
-  std::optional<int> keyboardFlagsAnswer_;
+  // Queries libvterm does not answer, each with its answer.
+  struct ExtraAnswer {
+    std::string query;
+    std::string answer;
+  };
+  std::vector<ExtraAnswer> extraAnswers_;
   bool answersQueries_ = true;
+  bool holdingAnswers_ = false;
+  std::string heldAnswers_;
   std::optional<std::string> answers_;  // collecting the answers to one read of the output
   std::string typedBeforeStart_;
   std::string received_;

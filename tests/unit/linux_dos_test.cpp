@@ -163,9 +163,9 @@ TEST(Handles, StandardInputByteByByteAndStandardOutput) {
   inWrite.Reset();
   {
     const Redirect stdinFromPipe(0, inRead.Get());
-    EXPECT_EQ(dos.ReadStdinByte(), std::optional<std::uint8_t>('y'));
-    EXPECT_EQ(dos.ReadStdinByte(), std::optional<std::uint8_t>('\r'));
-    EXPECT_EQ(dos.ReadStdinByte(), std::nullopt);
+    EXPECT_EQ(dos.ReadStdinByte().byte, std::optional<std::uint8_t>('y'));
+    EXPECT_EQ(dos.ReadStdinByte().byte, std::optional<std::uint8_t>('\r'));
+    EXPECT_EQ(dos.ReadStdinByte(), StdinByte{});
   }
   std::array<int, 2> out{};
   ASSERT_EQ(::pipe(out.data()), 0);

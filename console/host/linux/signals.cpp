@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/input_wait.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
@@ -94,7 +94,7 @@ void RaiseByDefault(int signal) noexcept {
 
 // Ends a blocked wait of the program.
 void WakeTheProgram() noexcept {
-  if (gTargets.wakeFd >= 0) TerminalKeyboard::Wake(gTargets.wakeFd);
+  if (gTargets.wakeFd >= 0) InputWait::Wake(gTargets.wakeFd);
 }
 
 void OnBreakKey(int /*signal*/) {
