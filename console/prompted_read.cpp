@@ -11,7 +11,15 @@ namespace renfold::console {
 
 host::PcKey PromptedRead::ReadStdinKey() {
   for (;;) {
-    const auto byte = dos_.ReadStdinByte();
+    const host::StdinByte read = dos_.ReadStdinByte();
+    if (read.interrupted) {
+      // A quiet input: the break key and a posted fault act now rather than at the next step,
+      // which would wait for the next byte; a resize is drawn.
+      frame_.PollKeyboard(promptSite_);
+      output_.FlushOutput();
+      continue;
+    }
+    const std::optional<std::uint8_t> byte = read.byte;
     if (!byte) trap_.RaiseError(error::kInputPastEndOfFile, promptSite_);
     const bool afterCr = stdinAfterCr_;
     stdinAfterCr_ = *byte == host::kCarriageReturn;

@@ -40,11 +40,6 @@ const PromptCase kPromptCases[] = {
      dialogue::site::kFinalConfirmation},
 };
 
-// Ctrl+PrtSc as a terminal that reports key events in full sends it: Ctrl down, PrtSc pressed
-// and released, Ctrl up.
-constexpr std::string_view kCtrlPrintScreen =
-    "\x1b[57442;5u\x1b[57361;5u\x1b[57361;5:3u\x1b[57442;1:3u";
-
 // A location as the report writes it.
 std::string Written(console::ErrorLocation location) {
   char text[10];
@@ -130,7 +125,7 @@ std::string PrinterFailureAddress(std::string_view program, const TempDir& dir) 
   terminal.AnswerKeyboardFlagsQuery(0);
   terminal.Start(ProgramLaunch(program, dir.Path(), {}, EnvironmentWithoutSpooler(emptyFolder)));
   EXPECT_TRUE(WaitForPrompt(terminal, kOldPathPrompt));
-  terminal.SendBytes(kCtrlPrintScreen);
+  terminal.SendBytes(kReportedCtrlPrintScreen);
   terminal.SendBytes(ReportedTyping("c:\\games\\cards\r"));
   EXPECT_TRUE(terminal.WaitForText(kHitAnyKey));
   std::string address = AddressOnTheScreen(terminal, "Device I/O error");
