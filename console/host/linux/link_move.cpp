@@ -52,7 +52,10 @@ class PrivatePlace {
     RemoveLeftovers(parent);
     for (unsigned number = 0; number < kPrivateNames; ++number) {
       name_ = PrivateName(number);
-      if (::mkdirat(parent_, name_.c_str(), 0700) == 0) break;
+      if (::mkdirat(parent_, name_.c_str(), 0700) == 0) {
+        error_ = 0;
+        break;
+      }
       error_ = errno;
       if (error_ == EEXIST) continue;
       // No room for a folder (or no more folders in this one): names of the move's own are
@@ -60,7 +63,7 @@ class PrivatePlace {
       if (error_ == ENOSPC || error_ == EDQUOT || error_ == EMLINK) error_ = 0;
       return;
     }
-    if (error_ == EEXIST) return;
+    if (error_ != 0) return;  // every private name taken
     made_ = true;
     folder_ =
         OwnedFd(::openat(parent_, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
