@@ -212,15 +212,21 @@ class FileSourceSwapped(SourceSwapped):
     kept = ["keep me", "other"]
 
     def step(self):
-        at = {name: os.path.join(self.games, name)
-              for name in ("notes.txt", "other.txt", "racer-a", "racer-b")}
-        if not os.path.lexists(at["racer-a"]):
-            _quiet(os.rename, at["notes.txt"], at["racer-a"])
-        if not os.path.lexists(at["racer-b"]):
-            _quiet(os.rename, at["other.txt"], at["racer-b"])
-        for held, name in (("racer-b", "notes.txt"), ("racer-a", "other.txt")):
-            if os.path.lexists(at[held]) and _quiet(os.link, at[held], at[name]):
-                _quiet(os.unlink, at[held])
+        """One swap, by links: it fills again only the names that it emptied itself."""
+        notes, other, a, b = (os.path.join(self.games, name)
+                              for name in ("notes.txt", "other.txt", "racer-a", "racer-b"))
+        if not _quiet(os.rename, notes, a):
+            return
+        if not _quiet(os.rename, other, b):
+            self._link_back(a, notes)
+            return
+        self._link_back(b, notes)
+        self._link_back(a, other)
+
+    @staticmethod
+    def _link_back(held, name):
+        if _quiet(os.link, held, name):
+            os.unlink(held)
 
     def new_entry(self, tree):
         return [line for line in tree if line.startswith("file games/MEMO.TXT")]
