@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,12 +55,13 @@ bool LosesNothing(const struct stat& info) {
 // reading.
 std::vector<std::string> NamesIn(int listing, std::string_view prefix = {}) {
   std::vector<std::string> names;
-  alignas(dirent64) std::array<char, kListingBuffer> buffer;
+  // Off the stack, which may be small; new[] aligns for every fundamental type, dirent64 too.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
   for (;;) {
-    const ssize_t got = ::getdents64(listing, buffer.data(), buffer.size());
+    const ssize_t got = ::getdents64(listing, buffer.get(), kListingBuffer);
     if (got <= 0) return names;
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
       at += entry->d_reclen;
       const std::string_view name(entry->d_name);
       if (name != "." && name != ".." && name.starts_with(prefix)) names.emplace_back(name);
