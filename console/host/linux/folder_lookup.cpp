@@ -12,6 +12,7 @@
 
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
+#include "console/host/linux/fat_lookup.h"
 #include "console/host/linux/owned_fd.h"
 
 namespace renfold::host::linux_host {
@@ -115,6 +116,7 @@ void LookUpInPathOnly(int folder, std::span<Scanned> scanned) {
 }  // namespace
 
 void LookUpNames(int folder, std::span<WantedName> names) {
+  if (OnFatVolume(folder)) return LookUpFatNames(folder, names);  // the volume's own DOS names
   std::array<Scanned, kMaxScanned> scanned{};
   const std::size_t count = std::min(names.size(), scanned.size());
   for (std::size_t i = 0; i < count; ++i) {
