@@ -14,6 +14,7 @@
 #include "console/host/linux/dos_path.h"
 #include "console/host/linux/fat_lookup.h"
 #include "console/host/linux/folder_lookup.h"
+#include "console/host/linux/folder_placeholder.h"
 #include "console/host/linux/link_move.h"
 
 namespace renfold::host::linux_host {
@@ -199,6 +200,8 @@ bool SameFolder(int a, int b) {
 
 int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* newName,
                     unsigned flags) {
+  // The plain rename by its own call: it is there on every kernel and file system.
+  if (flags == 0) return ::renameat(oldDir, oldName, newDir, newName);
   return ::renameat2(oldDir, oldName, newDir, newName, flags);
 }
 
@@ -246,6 +249,7 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   const WantedName& newEntry = newWalk.entry;
   if (newEntry.match == Match::kFailed) return FromLookupErrno(newEntry.error);
   if (newEntry.match != Match::kMissing) return Refused(kAccessDenied);
+  if (HasBlankBase(newPath->names.back())) return Refused(kPathNotFound);  // no name to make
 
   bool isFolder = false;
   if (oldEntry.folder) {
@@ -272,11 +276,18 @@ RenameResult DosRename::Move(int oldDir, const std::string& oldName, int newDir,
     return {};
   }
   int error = errno;
-  // The file system refuses the flag (the C library reports a kernel without the call so too).
-  // A plain rename replaces an empty folder under the new name, and no check before it can keep
-  // another process from making one there: a folder is refused rather than risk one.
+  // The file system refuses the flag (FUSE file systems that do not pass it on, 9p, NFS; the C
+  // library reports a kernel without the call so too). A plain rename would replace an empty
+  // folder or a file that another process puts under the new name meanwhile, so each kind has a
+  // way that never replaces anything with content. Neither can keep another process from making
+  // a look-alike name ("deck" beside "DECK") on a case-sensitive file system in that time: DOS
+  // names are compared without case here, the file system does not, and no check before the
+  // rename could close that window; it refuses nothing and loses nothing.
   if (error == EINVAL) {
-    error = isFolder ? EACCES : MoveFileByLink(oldDir, oldName.c_str(), newDir, newName.c_str());
+    const char* from = oldName.c_str();
+    const char* to = newName.c_str();
+    error = isFolder ? MoveFolderOverPlaceholder(oldDir, from, newDir, to, renameAt2_)
+                     : MoveFileByLink(oldDir, from, newDir, to, renameAt2_);
   }
   return error == 0 ? RenameResult{} : FromRenameErrno(error);
 }
