@@ -12,14 +12,14 @@ unpack_image() {
   gunzip -c "/images/$1.gz" >"/images/$1" && rm "/images/$1.gz"
 }
 
-# The kernel's NFS server exporting /srv/nfs (a loop-mounted ext4 image) to 127.0.0.1, with the
-# shortest grace period the server allows (new files and renames wait until it is over).
+# The kernel's NFS server exporting /srv/nfs (a loop-mounted ext4 image) to 127.0.0.1. A new
+# server waits in a grace period for clients to reclaim their state (new files and renames wait
+# until it is over); this one has had no clients, so the grace period is ended at once.
 start_nfs_server() {
   mkdir -p /srv/nfs /var/lib/nfs/v4recovery /run/rpcbind /proc/fs/nfsd &&
     unpack_image nfs.img && mount -o loop /images/nfs.img /srv/nfs &&
     mount -t nfsd nfsd /proc/fs/nfsd &&
-    echo 10 >/proc/fs/nfsd/nfsv4leasetime && echo 10 >/proc/fs/nfsd/nfsv4gracetime &&
-    rpcbind && exportfs -ra && rpc.mountd && rpc.nfsd 2
+    rpcbind && exportfs -ra && rpc.mountd && rpc.nfsd 2 && echo Y >/proc/fs/nfsd/v4_end_grace
 }
 
 # Waits until `test -e $1` holds, at most $2 seconds.
