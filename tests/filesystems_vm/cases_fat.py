@@ -42,4 +42,13 @@ def code_page_letters(case):
     case.expect(names == [("CAF\u00c9", "CAF\u00c9")], f"the new entry's names are {names}")
 
 
-CASES = [long_name_by_its_alias, new_short_names, code_page_letters]
+def name_without_a_short_name(case):
+    """c:\\a b can be no short name (the volume would drop the blank and make AB~1, with a long
+    name A B): the rename is refused and the folder keeps its name. (The dialogue itself refuses
+    the other characters that a short name cannot hold.)"""
+    case.prepare(folders=["cards"])
+    case.expect_run(["c:\\cards"], transcript.replies("y", "c:\\a b", "y"),
+                    transcript.refused("c:\\cards", "c:\\a b"), [".", "./cards"])
+
+
+CASES = [long_name_by_its_alias, new_short_names, code_page_letters, name_without_a_short_name]
