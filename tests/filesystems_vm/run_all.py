@@ -93,7 +93,7 @@ def run_case(machine, name, mount, function):
             function(case)
         except CaseFailure as failure:
             case.faults.append(str(failure))
-        except emulated_pc.MachineError as error:
+        except (emulated_pc.MachineError, OSError) as error:
             if deadline.expired:
                 case.faults.append(f"the case took longer than {CASE_SECONDS} s: the emulated "
                                    "PC was ended")
@@ -123,7 +123,12 @@ def main():
         try:
             set_up(machine)
             print(f"file systems: mounted in {time.monotonic() - started:.0f} s", flush=True)
-            for name, mount, function in cases:
+            for index, (name, mount, function) in enumerate(cases):
+                if machine.process.poll() is not None:
+                    rest = [later for later, _, _ in cases[index:]]
+                    print("file systems: not run, the emulated PC has ended: " + " ".join(rest))
+                    failed += rest
+                    break
                 case, seconds = run_case(machine, name, mount, function)
                 if mount == "/mnt/9p" and not case.faults:
                     expect_host_view(case, share_path)
@@ -133,7 +138,7 @@ def main():
                     print("  " + fault.replace("\n", "\n  "))
                 if case.faults:
                     failed.append(name)
-        except (CaseFailure, emulated_pc.MachineError) as error:
+        except (CaseFailure, emulated_pc.MachineError, OSError) as error:
             print(f"file systems: the mounting failed: {error}")
             failed.append("setup")
         finally:
