@@ -91,6 +91,10 @@ TEST(FatEntryIs, ByTheShortNameOrByALongNameThatIsAShortNameItself) {
       {"CAF\u00C9", "caf\u00E9", "CAF\x90", true},
       {"CAF\u00C9", "", "CAF\x90", true},
       {"CAF\u00C9", "", "CAF\x82", false},  // only a name in FatUpperName form is wanted
+      // A hidden host name: its long name has no base, its alias is the volume's DOS name.
+      {"GIT~1", ".git", " .GIT", false},
+      {"GIT~1", ".git", ".GIT", false},
+      {"GIT~1", ".git", "GIT~1", true},
       // A character that code page 437 lacks is no DOS name.
       {"EURO_~1", "euro\u20AC", "EURO", false},
       {"\u20AC", "", "?", false},
@@ -108,10 +112,13 @@ TEST(FatNewEntryName, TheShortNameItselfInUtf8OrNone) {
     std::optional<std::string> host;
   };
   const Case cases[] = {
-      {"SOLITAIR.E", "SOLITAIR.E"}, {"LONGFO~2", "LONGFO~2"},
+      {"SOLITAIR.E", "SOLITAIR.E"},
+      {"LONGFO~2", "LONGFO~2"},
       {"CAF\x82", "CAF\u00C9"},  // the volume would make its short name so
-      {"\x9A\xE1", "\u00DC\u00DF"}, {"A+B", std::nullopt},
-      {"A B", std::nullopt},        {"123456789", std::nullopt},
+      {"\x9A\xE1", "\u00DC\u00DF"},
+      {"A+B", std::nullopt},
+      {"A B", std::nullopt},
+      {" .GIT", std::nullopt},  // a blank base        {"123456789", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(FatNewEntryName(c.name), c.host) << c.name;
 }
