@@ -15,7 +15,6 @@ import time
 import traceback
 
 import cases_fat
-import nfs_userspace  # noqa: F401 (the initramfs takes its programs)
 import vm_image
 import vm_kernel
 from fs_case import CaseFailure, FsCase, typical_file, typical_folder

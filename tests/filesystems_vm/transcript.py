@@ -31,7 +31,8 @@ def _shown(path):
 
 def _confirmations(old, new):
     return (b"\r\nThe directory you have chosen to rename is `" + _shown(old) + b"'\r\n"
-            b"Is this correct (Y/N or Ctrl-C to quit)? y\r\n" + ASK_NEW + new.encode("cp437") + b"\r\n"
+            b"Is this correct (Y/N or Ctrl-C to quit)? y\r\n"
+            + ASK_NEW + new.encode("cp437") + b"\r\n"
             + _shown(old) + b" will be renamed to " + _shown(new) + b"\r\n"
             b"Is this correct (Y/N)? y\r\n")
 
