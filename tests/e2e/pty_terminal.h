@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -85,6 +86,10 @@ struct Launch {
   bool foregroundWhenStopped = false;
   // The limit on open descriptors (RLIMIT_NOFILE) the program starts with; 0: as inherited.
   int openFileLimit = 0;
+  // The limits on the program's stack (RLIMIT_STACK) and on the size of the files it writes
+  // (RLIMIT_FSIZE), in bytes; 0: as inherited.
+  rlim_t stackLimit = 0;
+  rlim_t fileSizeLimit = 0;
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.
