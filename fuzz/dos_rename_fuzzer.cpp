@@ -1,9 +1,9 @@
 // The rename service on a real folder tree in a temporary folder (drive C: and drive Z: each a
 // folder of it, a third folder beside them outside both drives), with the system's renameat2
-// recorded: every call asks for no replacing, both folders are folders of the drive, a directory
-// keeps its parent; afterwards no entry is lost or made (the fallback of a file leaves nothing of
-// its own behind), a refused rename changed nothing, and a rename that succeeded moved exactly one
-// entry, inside its drive.
+// recorded: the request asks for no replacing, both folders are folders of the drive, a directory
+// keeps its parent, and only a refused flag leads to the fallbacks' plain renames; afterwards no
+// entry is lost or made (the fallbacks leave nothing of their own behind), a refused rename
+// changed nothing, and a rename that succeeded moved exactly one entry, inside its drive.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -117,35 +117,35 @@ def main():
         share_path = pathlib.Path(share)
         machine = emulated_pc.start(kernel, initrd, output, [
             "-virtfs", f"local,path={share},mount_tag={SHARE_TAG},security_model=none,id=share"])
-        print(f"file systems: booted with {machine.accel} in {time.monotonic() - started:.0f} s",
+        print(f"vm file systems: booted with {machine.accel} in {time.monotonic() - started:.0f} s",
               flush=True)
         try:
             set_up(machine)
-            print(f"file systems: mounted in {time.monotonic() - started:.0f} s", flush=True)
+            print(f"vm file systems: mounted in {time.monotonic() - started:.0f} s", flush=True)
             for index, (name, mount, function) in enumerate(cases):
                 if machine.process.poll() is not None:
                     rest = [later for later, _, _ in cases[index:]]
-                    print("file systems: not run, the emulated PC has ended: " + " ".join(rest))
+                    print("vm file systems: not run, the emulated PC has ended: " + " ".join(rest))
                     failed += rest
                     break
                 case, seconds = run_case(machine, name, mount, function)
                 if mount == "/mnt/9p" and not case.faults:
                     expect_host_view(case, share_path)
                 verdict = "FAILED" if case.faults else "passed"
-                print(f"file systems: {name}: {verdict} ({seconds:.1f} s)", flush=True)
+                print(f"vm file systems: {name}: {verdict} ({seconds:.1f} s)", flush=True)
                 for fault in case.faults:
                     print("  " + fault.replace("\n", "\n  "))
                 if case.faults:
                     failed.append(name)
         except (CaseFailure, emulated_pc.MachineError, OSError) as error:
-            print(f"file systems: the mounting failed: {error}")
+            print(f"vm file systems: the mounting failed: {error}")
             failed.append("setup")
         finally:
             machine.stop()
     total = time.monotonic() - started
-    print(f"file systems: {len(cases) - len(failed)} of {len(cases)} cases passed in {total:.0f} s")
+    print(f"vm file systems: {len(cases) - len(failed)} of {len(cases)} cases passed in {total:.0f} s")
     if failed:
-        print("file systems: failed: " + " ".join(failed))
+        print("vm file systems: failed: " + " ".join(failed))
     return 1 if failed else 0
 
 

@@ -25,7 +25,12 @@ class Placeholder {
     }
     made_ = true;
     held_ = OwnedFd(::openat(dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!held_.Valid() || ::fstat(held_.Get(), &identity_) != 0) error_ = errno;
+    if (held_.Valid() && ::fstat(held_.Get(), &identity_) != 0) {
+      error_ = errno;
+      held_.Reset();  // unknown by its identity: removed by its name, as one never opened
+    } else if (!held_.Valid()) {
+      error_ = errno;
+    }
   }
   ~Placeholder() {
     if (!made_) return;
