@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
+#include "console/host/linux/fat_lookup.h"
 #include "console/host/linux/folder_lookup.h"
 #include "console/host/linux/folder_placeholder.h"
 #include "console/host/linux/link_move.h"
@@ -265,8 +265,9 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   if (isFolder && oldWalk.folder != newWalk.folder && !SameFolder(oldWalk.folder, newWalk.folder)) {
     return Refused(kAccessDenied);
   }
-  return Move(oldWalk.folder, oldEntry.hostName, newWalk.folder, Cp437ToUtf8(newPath->names.back()),
-              isFolder);
+  const auto newHostName = NewEntryName(newWalk.folder, newPath->names.back());
+  if (!newHostName) return Refused(kAccessDenied);  // a FAT volume would give it another name
+  return Move(oldWalk.folder, oldEntry.hostName, newWalk.folder, *newHostName, isFolder);
 }
 
 RenameResult DosRename::Move(int oldDir, const std::string& oldName, int newDir,

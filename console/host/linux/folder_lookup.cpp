@@ -13,6 +13,7 @@
 
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
+#include "console/host/linux/fat_lookup.h"
 #include "console/host/linux/owned_fd.h"
 
 namespace renfold::host::linux_host {
@@ -117,6 +118,7 @@ void LookUpInPathOnly(int folder, std::span<Scanned> scanned) {
 }  // namespace
 
 void LookUpNames(int folder, std::span<WantedName> names) {
+  if (OnFatVolume(folder)) return LookUpFatNames(folder, names);  // the volume's own DOS names
   std::array<Scanned, kMaxScanned> scanned{};
   std::size_t count = 0;
   for (WantedName& name : names.first(std::min(names.size(), scanned.size()))) {
