@@ -1,0 +1,50 @@
+# Run by the uninstall target: removes every file and link that install_manifest.txt lists (what
+# the last install from the build folder installed, DESTDIR included), then the program's own
+# folders (the private library folder and the doc folder, LIBRARY_FOLDER and DOC_FOLDER as the
+# install rules name them) where that has left them empty. Folders that other programs share
+# (bin, the manual's section) stay, and so does anything the install did not put there.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} not found (install from this build "
+    "folder first)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+
+set(folders "")
+foreach(file IN LISTS installed)
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  foreach(own IN ITEMS "${LIBRARY_FOLDER}" "${DOC_FOLDER}")
+    # A relative folder is matched as whole names at the end of the installed path.
+    if(NOT IS_ABSOLUTE "${own}")
+      set(own "/${own}")
+    endif()
+    string(LENGTH "${own}" own_length)
+    string(LENGTH "${folder}" folder_length)
+    math(EXPR start "${folder_length} - ${own_length}")
+    if(start GREATER_EQUAL 0)
+      string(SUBSTRING "${folder}" ${start} -1 tail)
+      if(tail STREQUAL own)
+        list(APPEND folders "${folder}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY "${folder}" OR IS_SYMLINK "${folder}")
+    continue()
+  endif()
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  if(left)
+    message(STATUS "Kept ${folder}: it holds files the install did not put there")
+  else()
+    message(STATUS "Removing ${folder}")
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()
