@@ -49,10 +49,26 @@ install(FILES ${RENFOLD_DOC_BUILD_DIR}/renfold.1.gz ${RENFOLD_DOC_BUILD_DIR}/ren
 install(FILES ${RENFOLD_DOC_BUILD_DIR}/copyright ${RENFOLD_DOC_BUILD_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# What an install put where, DESTDIR included, recorded in the build folder for the uninstall
+# target (install_manifest.txt will not do: each run of cpack overwrites it with its staging
+# folder's files, and it leaves DESTDIR out). Only the installs that cmake runs as a script are
+# recorded (cmake --install, the install target); cpack runs its own in its process.
+set(RENFOLD_INSTALL_RECORD ${CMAKE_BINARY_DIR}/renfold-installed.txt)
+install(CODE "set(renfold_record \"${RENFOLD_INSTALL_RECORD}\")")
+install(CODE [[
+  if(DEFINED CMAKE_SCRIPT_MODE_FILE)
+    set(renfold_installed "")
+    foreach(renfold_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      string(APPEND renfold_installed "$ENV{DESTDIR}${renfold_file}\n")
+    endforeach()
+    file(WRITE "${renfold_record}" "${renfold_installed}")
+  endif()
+]])
+
 # cmake --build <folder> --target uninstall: removes what the last install from this build folder
-# installed (install_manifest.txt), and the program's own folders when that leaves them empty.
+# installed, and the program's own folders when that leaves them empty.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DRECORD=${RENFOLD_INSTALL_RECORD}
     -DLIBRARY_FOLDER=${RENFOLD_PRIVATE_LIBDIR} -DDOC_FOLDER=${CMAKE_INSTALL_DOCDIR}
     -P ${PROJECT_SOURCE_DIR}/cmake/RenfoldUninstall.cmake
   COMMENT "Removing what the last install from this build folder installed"

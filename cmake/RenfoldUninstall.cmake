@@ -1,13 +1,13 @@
-# Run by the uninstall target: removes every file and link that install_manifest.txt lists (what
-# the last install from the build folder installed, DESTDIR included), then the program's own
+# Run by the uninstall target: removes every file and link that RECORD lists (what the last
+# install from the build folder installed, DESTDIR included), then the program's own
 # folders (the private library folder and the doc folder, LIBRARY_FOLDER and DOC_FOLDER as the
 # install rules name them) where that has left them empty. Folders that other programs share
 # (bin, the manual's section) stay, and so does anything the install did not put there.
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} not found (install from this build "
-    "folder first)")
+if(NOT EXISTS "${RECORD}")
+  message(STATUS "Nothing to uninstall: no install from this build folder is recorded")
+  return()
 endif()
-file(STRINGS "${MANIFEST}" installed)
+file(STRINGS "${RECORD}" installed)
 
 set(folders "")
 foreach(file IN LISTS installed)
@@ -48,3 +48,4 @@ foreach(folder IN LISTS folders)
     file(REMOVE_RECURSE "${folder}")
   endif()
 endforeach()
+file(REMOVE "${RECORD}")
