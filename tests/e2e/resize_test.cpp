@@ -16,7 +16,6 @@ namespace {
 constexpr int kPromptRow = kOldPathPromptRow;
 const std::string kPromptShown(kOldPathPrompt);
 constexpr int kReplyColumn = static_cast<int>(kOldPathPrompt.size()) + 1;
-constexpr std::string_view kBannerTitle = "RENFOLD Directory Renaming Utility - Version 1.1";
 
 class ResizeTest : public TerminalRunTest, public testing::TestWithParam<std::string_view> {
  protected:
@@ -58,20 +57,15 @@ TEST_P(ResizeTest, NarrowerThenWideAgain) {
   ASSERT_NO_FATAL_FAILURE(ShownInFullThenBreak("C:\\x"));
 }
 
-// Fewer rows than the prompt's: the terminal moves the rows up to keep its cursor in view; the
-// program draws its screen from the top again, without the rows that do not fit. Typing goes on
-// and shows once the rows are back.
+// Fewer rows than the prompt's: the terminal shows the rows up to the prompt's (as the terminal
+// itself keeps its cursor's row in view), and what is typed shows there. Tall again, the whole
+// screen is in its place.
 TEST_P(ResizeTest, FewerRowsThenTallAgain) {
   ASSERT_NO_FATAL_FAILURE(ReachThePrompt());
   terminal_.Resize(4, 80);
-  ASSERT_TRUE(terminal_.WaitFor(
-      [&] {
-        return terminal_.RowText(1).starts_with(kBannerTitle) &&
-               terminal_.RowText(4).starts_with("Enter the complete path");
-      },
-      "the first four rows of the program's screen"))
-      << terminal_.Dump();
   terminal_.Type("y");
+  ASSERT_TRUE(terminal_.WaitForCursorAt({4, kReplyColumn + 4}));
+  EXPECT_TRUE(RowsAre(terminal_, 1, OldPathQuestionRows("C:\\y"), ColourMode::Ansi16));
   terminal_.Resize(25, 80);
   ASSERT_NO_FATAL_FAILURE(ShownInFullThenBreak("C:\\y"));
 }

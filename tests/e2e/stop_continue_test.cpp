@@ -76,8 +76,9 @@ testing::AssertionResult ShapeChangesSince(const PtyTerminal& terminal, std::siz
 }
 
 constexpr std::string_view kDefaultCursorColour = "\x1b]112\x1b\\";
-// The blank behind the reply is light grey.
-constexpr std::string_view kGreyCursorColour = "\x1b]12;#aaaaaa\x1b\\";
+// The reply's characters are light green (the cell behind the reply was never written: there the
+// cursor has the terminal's own colour).
+constexpr std::string_view kGreenCursorColour = "\x1b]12;#55ff55\x1b\\";
 
 // The last cursor colour sequence the terminal received.
 testing::AssertionResult LastCursorColourIs(const PtyTerminal& terminal,
@@ -146,6 +147,14 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
   ASSERT_NO_FATAL_FAILURE(ReachThePrompt());
   ASSERT_NE(getsid(terminal_.Pid()), terminal_.Pid()) << "the program leads no session";
   ASSERT_EQ(getpgid(terminal_.Pid()), terminal_.Pid()) << "the program leads its process group";
+  // The cursor on the reply's last character, in its colour.
+  terminal_.Key(VTERM_KEY_LEFT);
+  ASSERT_TRUE(terminal_.WaitFor(
+      [&] {
+        return terminal_.Cursor() == Position{kPromptRow, kReplyColumn + 2} &&
+               LastCursorColourIs(terminal_, kGreenCursorColour);
+      },
+      "the cursor on the reply's last character, in its colour"));
   const std::size_t shapes = terminal_.CursorShapes().size();
 
   terminal_.Signal(SIGTSTP);
@@ -173,12 +182,18 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
       },
       "raw mode and the prompt's cursor back"));
   EXPECT_TRUE(terminal_.WaitFor(
-      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kGreyCursorColour)); },
+      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kGreenCursorColour)); },
       "the prompt's cursor colour"))
-      << LastCursorColourIs(terminal_, kGreyCursorColour).message();
+      << LastCursorColourIs(terminal_, kGreenCursorColour).message();
   EXPECT_TRUE(ShapeChangesSince(terminal_, shapes,
                                 {VTERM_PROP_CURSORSHAPE_BLOCK, VTERM_PROP_CURSORSHAPE_UNDERLINE}));
   EXPECT_TRUE(terminal_.CursorVisible());
+  // Behind the reply again: the terminal's own colour.
+  terminal_.Key(VTERM_KEY_END);
+  ASSERT_TRUE(terminal_.WaitForCursorAt({kPromptRow, kReplyColumn + 3}));
+  EXPECT_TRUE(terminal_.WaitFor(
+      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kDefaultCursorColour)); },
+      "the terminal's own cursor colour behind the reply"));
 
   ASSERT_NO_FATAL_FAILURE(TypeThenBreak());
   EXPECT_TRUE(TerminalGivenBack(terminal_));

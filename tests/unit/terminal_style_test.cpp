@@ -150,7 +150,7 @@ TEST(TerminalTraits, TermLinuxIsTheLinuxConsole) {
 TEST(TerminalSgr, LinuxConsoleLightColoursAreBold) {
   const auto sgr = [](std::uint8_t attribute) {
     std::string out;
-    AppendSgr(out, attribute, false, TerminalKind::LinuxConsole);
+    AppendSgr(out, attribute, ColourForm::BoldForLight);
     return out;
   };
   EXPECT_EQ(sgr(0x07), "\x1b[0;37;40m");
