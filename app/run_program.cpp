@@ -58,6 +58,12 @@ Drawing DrawingFor(const TtySession& tty) {
   return tty.StandardHandlesRedirected() ? Drawing::Nowhere : Drawing::OnTerminal;
 }
 
+// A screen with no terminal to draw on, or one that draws nowhere, needs to know nothing of
+// the terminal's colours.
+Drawing DrawnOn(const TtySession& tty) {
+  return tty.Headless() ? Drawing::Nowhere : DrawingFor(tty);
+}
+
 // The Linux console, known by its ioctls (or named by TERM when reached through another program),
 // gets its own cursor shapes and colours; any other terminal is told apart by its environment.
 std::optional<host::terminal::TerminalKind> KindOf(bool linuxConsole) {
@@ -71,7 +77,8 @@ struct Services {
   Services(int argc, char** argv, TtySession& tty)
       : linuxConsole(host::linux_host::TerminalIsLinuxConsole(tty.fd())),
         keyboard(tty.fd()),
-        video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(KindOf(linuxConsole)),
+        video(TerminalSizeAtStart(tty),
+              TerminalTraitsFromEnvironment(KindOf(linuxConsole), DrawnOn(tty)),
               TerminalLinkOf(
                   tty, [this] { return startCursor; }, DrawingFor(tty))),
         // Every end gives the terminal's modes back, also the ends that never used the screen.

@@ -18,6 +18,10 @@ bool SpanMatches(const PtyTerminal& terminal, int row, int column, int length, i
           << background;
       return false;
     }
+    if (terminal.Bold(row, at) != BoldFor(mode, colour)) {
+      why << "row " << row << " column " << at << (BoldFor(mode, colour) ? " not" : "") << " bold";
+      return false;
+    }
   }
   return true;
 }

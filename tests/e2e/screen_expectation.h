@@ -27,9 +27,9 @@ ExpectedRow Row(std::vector<Span> spans);
 ExpectedRow AnyTextRow(int colour);  // a row whose text is not pinned, only its colour
 ExpectedRow EmptyRow();
 
-// Checks the rows from firstRow on against the expectation (characters, foreground colour and,
-// for coloured spans, the black background) and, when restBlank, that every row after them is
-// empty.
+// Checks the rows from firstRow on against the expectation (characters, foreground colour and
+// boldness and, for coloured spans, the black background) and, when restBlank, that every row
+// after them is empty.
 testing::AssertionResult RowsAre(const PtyTerminal& terminal, int firstRow,
                                  const std::vector<ExpectedRow>& rows, ColourMode mode,
                                  bool restBlank = false);

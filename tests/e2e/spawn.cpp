@@ -62,6 +62,11 @@ struct ExecPlan {
     const rlimit files{limit, limit};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
   }
+  if (launch.addressSpaceLimit > 0) {
+    const auto limit = static_cast<rlim_t>(launch.addressSpaceLimit);
+    const rlimit space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) _exit(126);
+  }
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int signalNumber : launch.blockedSignals) sigaddset(&blocked, signalNumber);
