@@ -29,6 +29,7 @@ using host::linux_host::ConsoleKeySource;
 using host::linux_host::DivideErrorHandler;
 using host::linux_host::Drawing;
 using host::linux_host::EndAsBySignal;
+using host::linux_host::InputWait;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
 using host::linux_host::OpenClosedStandardDescriptors;
@@ -76,19 +77,22 @@ std::optional<host::terminal::TerminalKind> KindOf(bool linuxConsole) {
 struct Services {
   Services(int argc, char** argv, TtySession& tty)
       : linuxConsole(host::linux_host::TerminalIsLinuxConsole(tty.fd())),
-        keyboard(tty.fd()),
+        keyboard(tty.fd(), wait),
+        // The first drawing asks where the terminal's cursor stood (the answer to the start's
+        // query, waited for then, briefly, if it has not come yet).
         video(TerminalSizeAtStart(tty),
               TerminalTraitsFromEnvironment(KindOf(linuxConsole), DrawnOn(tty)),
               TerminalLinkOf(
-                  tty, [this] { return startCursor; }, DrawingFor(tty))),
+                  tty, [this] { return keyboard.StartPosition(); }, DrawingFor(tty))),
         // Every end gives the terminal's modes back, also the ends that never used the screen.
         dos(argc, argv, [&tty] { tty.Modes().End(); }),
         console(video, keyboard, dos),
         divideError(console) {}
 
+  // The one wait of every blocking read, with the wake pipe of the signal handlers.
+  InputWait wait;
   // The terminal is the Linux console (asked once: an ioctl and the environment).
   bool linuxConsole;
-  std::optional<host::CellPos> startCursor;
   // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
   // reads through it).
   ConsoleKeyboardMode consoleKeyboard;
@@ -108,6 +112,8 @@ void UseLinuxConsoleKeys(TtySession& tty, Services& services) {
   if (host::linux_host::IsLinuxConsole(tty.fd())) {
     // Read in the console's own mode, which hands out the keymap's Unicode entries.
     host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
+    // The console's answers come as bytes, not as keycodes: all of them before the switch.
+    keyboard.AwaitAnswers();
     keyboard.TakeInTypedBytes();
     if (services.consoleKeyboard.Take(tty.Modes())) {
       services.consoleKeys.emplace(tty.fd(), services.consoleKeyboard, std::move(keymap));
@@ -127,8 +133,9 @@ void TakeTerminal(TtySession& tty, Services& services) {
   // SIGHUP is ignored or blocked.
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   services.dos.UseTerminal(&tty);
+  services.dos.WaitIn(&services.wait);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &services.divideError,
+  InstallSignalHandlers({&tty.Modes(), &keyboard, services.wait.WakeFd(), &services.divideError,
                          &services.video.RedrawRequested()});
   tty.EnterRawMode();
   keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
@@ -137,10 +144,12 @@ void TakeTerminal(TtySession& tty, Services& services) {
   if (DrawingFor(tty) == Drawing::Nowhere) {
     keyboard.AskKeyboardFlags();
   } else {
-    TerminalKeyboard::Answers answers =
-        keyboard.AskTerminal(TerminalKeyboard::kAnswerWait, services.video.TakesCursorColour());
-    services.startCursor = answers.cursor;
-    services.video.SetCursorColourAtStart(std::move(answers.cursorColour));
+    // Asked, not waited for: every answer is taken whenever it comes. The cursor colour the
+    // terminal answers is the one it had before the program's first (terminals answer in
+    // order), given back at the end.
+    keyboard.OnCursorColour(
+        [&video = services.video](std::string colour) { video.SetCursorColourAtStart(colour); });
+    keyboard.AskTerminal(services.video.TakesCursorColour());
   }
   if (services.linuxConsole) UseLinuxConsoleKeys(tty, services);
 }

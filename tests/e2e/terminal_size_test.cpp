@@ -67,7 +67,7 @@ TEST_P(HugeTerminalTest, RunsWithinASmallAddressSpace) {
   terminal_.ReportSize(65535, 65535);
   MakeFolders(dir_.Path(), {"games/cards"});
   Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
-  launch.addressSpaceLimit = std::size_t{512} << 20;
+  launch.addressSpaceLimit = rlim_t{512} << 20;
   terminal_.Start(launch);
   ASSERT_TRUE(WaitForPromptAt(terminal_, kOldPathPromptRow, kOldPathPrompt));
   EXPECT_TRUE(
