@@ -11,6 +11,7 @@
 #include "console/host/library_api.h"
 #include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/screen_cells.h"
+#include "console/host/terminal/screen_view.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
@@ -100,7 +101,7 @@ class TerminalScreen final : public Video {
 
   const ScreenCells& Cells() const { return cells_; }
   // The screen's row shown on the terminal's first row.
-  int ViewTop() const { return viewTop_; }
+  int ViewTop() const { return view_.Top(); }
 
   // The screen's modes in the order they are taken again after a stop (and given back in the
   // reverse order): autowrap, the scroll region (with the cursor's position, which setting the
@@ -134,11 +135,7 @@ class TerminalScreen final : public Video {
   };
 
   bool Emitting() const { return static_cast<bool>(link_.send); }
-  int ViewRows() const;
   int ShownColumns() const;
-  int LastViewTop() const;
-  bool InView(int row) const;
-  int TerminalRow(int row) const { return row - viewTop_ + 1; }
   CellPos ScreenPosition(CellPos onTerminal) const;
   std::optional<CellPos> Placement() const;
   void FollowPlacement();
@@ -173,7 +170,7 @@ class TerminalScreen final : public Video {
   std::optional<std::string> cursorColourAtStart_;
   bool cursorColourSet_ = false;  // a cursor colour has been sent, to be given back
   ScreenCells cells_;
-  int viewTop_ = 1;
+  ScreenView view_;
   std::string out_;
   Tracked shown_;
   std::optional<CellPos> placement_;
