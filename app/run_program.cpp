@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "console/error_sites.h"
 #include "console/error_texts.h"
 #include "console/host/linux/console_key_source.h"
 #include "console/host/linux/console_keymap.h"
@@ -44,7 +45,9 @@ using host::terminal::TerminalScreen;
 class DivideErrorReport final : public DivideErrorHandler {
  public:
   explicit DivideErrorReport(console::Console& console) : console_(console) {}
-  void OnFault() override { console_.ReportFault(console::error::kDivisionByZero); }
+  void OnFault() override {
+    console_.ReportFault(console::error::kDivisionByZero, console::site::kDivideFault);
+  }
   bool OnSent() noexcept override {
     console_.PostFault(console::error::kDivisionByZero);
     return true;

@@ -37,16 +37,6 @@ void AnswerReported(PtyTerminal& terminal, std::string_view reply) {
   terminal.SendBytes(test::ReportedTyping(std::string(reply) + "\r"));
 }
 
-// Presses a key (reported) until the program has ended: keys before the key wait are discarded.
-testing::AssertionResult PressReportedKeyUntilExit(PtyTerminal& terminal) {
-  constexpr int kTries = 20;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    terminal.SendBytes(test::ReportedTyping("x"));
-    if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "the program did not end\n" << terminal.Dump();
-}
-
 // Every push was popped again, the last pop after the last push.
 testing::AssertionResult PushesPopped(const PtyTerminal& terminal, std::size_t pushes) {
   const std::string& got = terminal.Received();
@@ -116,7 +106,7 @@ class KeyEventReportTest : public testing::TestWithParam<std::tuple<std::string_
     ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
     EXPECT_EQ(terminal_.RowText(kPromptRow), std::string(kOldPathPrompt) + "C:\\GAMES*Break*");
     EXPECT_TRUE(terminal_.WaitForCursorVisible(false));
-    ASSERT_TRUE(PressReportedKeyUntilExit(terminal_));
+    ASSERT_TRUE(PressKeyUntilExit(terminal_, test::ReportedTyping("x")));
     EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
   }
 

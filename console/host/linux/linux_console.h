@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/host/library_api.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/console_key_translator.h"
 #include "console/host/terminal/console_switch.h"
@@ -12,12 +11,12 @@ namespace renfold::host::linux_host {
 
 // True when fd is a Linux virtual console: it answers the console's keyboard-type and state
 // requests (KDGKBTYPE, VT_GETSTATE), whatever TERM says.
-RENFOLD_CONSOLE_API bool IsLinuxConsole(int fd);
+bool IsLinuxConsole(int fd);
 // True for the terminal names of the Linux console's terminal description ("linux" and its
 // variants "linux-..."): a program in between (ssh from a console) passes its key bytes on.
 bool NamesLinuxConsole(const char* term);
 // The terminal shows and types as the Linux console: it is one, or TERM names one.
-RENFOLD_CONSOLE_API bool TerminalIsLinuxConsole(int fd);
+bool TerminalIsLinuxConsole(int fd);
 
 // The console's keyboard taken for the run, among the terminal's modes: the medium-raw keyboard
 // mode (every press and release as a keycode) and the lights, which then show the lock state the
@@ -29,7 +28,7 @@ class ConsoleKeyboardMode {
   // Saves the keyboard mode, the lock flags and the lights of the modes' terminal and switches to
   // the medium-raw mode. False, with nothing taken, when the console refuses (it is not the
   // process's own console, or not a console at all).
-  RENFOLD_CONSOLE_API bool Take(TerminalModes& modes);
+  bool Take(TerminalModes& modes);
   // The lock flags the console had when the mode was taken.
   terminal::LockState StartLocks() const { return terminal::LocksOfBits(savedFlags_ & 7); }
   // Shows the lock state on the keyboard's lights (the bits of terminal::LightBits).

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string_view>
 
-#include "console/host/library_api.h"
 #include "console/host/terminal/terminal_restore_bytes.h"
 
 namespace renfold::host::linux_host {
@@ -69,9 +68,9 @@ class TerminalModes {
   // were. Async-signal-safe.
   bool Resume() noexcept;
   // Undoes every mode for good: a later Resume does nothing. Async-signal-safe.
-  RENFOLD_CONSOLE_API void GiveBack() noexcept;
+  void GiveBack() noexcept;
   // The same at a normal end of the program: each entry's settle action runs after its undo.
-  RENFOLD_CONSOLE_API void End();
+  void End();
   // Gives back every mode for good and forgets the terminal (before the handlers are installed).
   void LetGoOfTerminal() noexcept {
     GiveBack();

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/library_api.h"
 #include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/screen_cells.h"
 #include "console/host/terminal/screen_view.h"
@@ -55,13 +54,12 @@ class TerminalScreen final : public Video {
  public:
   // terminalSize is the real terminal's size at start (the start size of the screen); the cell
   // copy is never larger than a PC's screen (ScreenCells::kLargest).
-  RENFOLD_CONSOLE_API TerminalScreen(ScreenSize terminalSize, TerminalTraits traits,
-                                     TerminalLink link);
+  TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, TerminalLink link);
   TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink);
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
   // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~TerminalScreen() override;
+  ~TerminalScreen() override;
 
   ScreenSize StartSize() override { return startSize_; }
   // Asked once; the bottom row when there is no answer or no terminal.
@@ -92,7 +90,7 @@ class TerminalScreen final : public Video {
   bool TakesCursorColour() const { return traits_.kind == TerminalKind::Emulator; }
   // The cursor colour the terminal answered at start (see AnsweredCursorColour), given back at the
   // end instead of the terminal's default.
-  RENFOLD_CONSOLE_API void SetCursorColourAtStart(std::optional<std::string> colour);
+  void SetCursorColourAtStart(std::optional<std::string> colour);
   // Set by the signal handlers (SIGWINCH, SIGCONT); the next flush draws the rows the program
   // has written on again from the cell copy, within the terminal's size then: each from its first
   // written cell, as the first drawing showed it, and cleared to its end. The other rows (the
