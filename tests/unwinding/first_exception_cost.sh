@@ -12,6 +12,24 @@ command -v valgrind >/dev/null || { echo "valgrind not found (./tools/install-pa
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Counted on a copy without debugging information, which callgrind does not need and which it
+# cannot always read (valgrind 3.19 stops at Clang 14's DWARF 5); a program that loads a library
+# from its private folder gets a copy of that folder in the same place beside it.
+mkdir -p "$work/bin"
+objcopy --strip-debug "$program" "$work/bin/${program##*/}"
+private=$(dirname "$program")/../lib/renfold
+if [ -d "$private" ]; then
+  mkdir -p "$work/lib/renfold"
+  for library in "$private"/*; do
+    if [ -L "$library" ]; then
+      cp -P "$library" "$work/lib/renfold/"
+    else
+      objcopy --strip-debug "$library" "$work/lib/renfold/${library##*/}"
+    fi
+  done
+fi
+program=$work/bin/${program##*/}
+
 # Prints the instructions of one scripted run; its transcript is left in $work/<name>.out.
 instructions() { # name replies...
   name=$1
