@@ -217,6 +217,8 @@ class StalledSpoolerTest : public SpoolerOnHoldTest {
         },
         "the spooler's pipe full and the program asleep"));
     ASSERT_FALSE(terminal_.ScreenContains(kHitAnyKey));
+    // What the program wrote before the printer's wait shows while it waits.
+    ASSERT_TRUE(terminal_.WaitForText("C:\\ABCDEFGH\\ABCDEFGH"));
   }
 };
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/host/linux/input_wait.h"
 #include "console/host/linux/printer_stall.h"
@@ -151,6 +152,37 @@ TEST_F(StalledSpooler, ASpoolerThatTakesNothingForTheLimitFails) {
         CHILD_CHECK(spooler.Await() == PrinterWaitEnd::Failed);
         const PrinterWrite next = spooler.Write(kCopy);
         CHILD_CHECK(next.end == PrinterWrite::End::Full && next.written > 0);
+        return {};
+      },
+      20s)));
+}
+
+// A slow spooler is no failure: each byte it takes gives the next wait the whole limit again.
+TEST_F(StalledSpooler, EachByteTakenStartsTheTimeAgain) {
+  const int hold = hold_;
+  EXPECT_TRUE(test::Passed(test::RunChild(
+      [hold]() -> std::string {
+        InputWait wait;
+        PrintSpooler spooler(60s);
+        spooler.WaitIn(&wait);
+        const PrinterWrite first = spooler.Write(kCopy);
+        CHILD_CHECK(first.end == PrinterWrite::End::Full);
+        // A wait of at least 50 ms, ended by a signal's wake-up: the time the spooler has taken
+        // nothing (only at least that much is asked, so the machine's speed cannot fail it).
+        std::thread signal([&wait] {
+          std::this_thread::sleep_for(50ms);
+          InputWait::Wake(wait.WakeFd());
+        });
+        const PrinterWaitEnd waited = spooler.Await();
+        signal.join();
+        CHILD_CHECK(waited == PrinterWaitEnd::Interrupted);
+        CHILD_CHECK(spooler.WaitLeftMs() <= 60000 - 50);
+        // The spooler reads on (the lock is the test's, shared with this child).
+        CHILD_CHECK(::flock(hold, LOCK_UN) == 0);
+        CHILD_CHECK(spooler.Await() == PrinterWaitEnd::Room);
+        const PrinterWrite more = spooler.Write(std::string_view(kCopy).substr(first.written));
+        CHILD_CHECK(more.written > 0);
+        CHILD_CHECK(spooler.WaitLeftMs() == 60000);
         return {};
       },
       20s)));

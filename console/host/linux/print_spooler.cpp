@@ -99,7 +99,6 @@ bool PrintSpooler::Start() {
       if (::access(file.c_str(), X_OK) != 0 || !setup.Spawn(file, name, child)) continue;
       running_.push_back(child);
       pipe_ = std::move(writeEnd);
-      stall_.Progress();  // a new spooler has taken nothing yet, and not failed to either
       return true;
     }
   }

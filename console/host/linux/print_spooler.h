@@ -55,6 +55,8 @@ class PrintSpooler {
   // Waits until the pipe takes bytes again, a signal or a key comes, or the spooler has taken
   // nothing for the stall limit (Failed: the job is closed, as after any failure).
   PrinterWaitEnd Await();
+  // How long the next wait may last before the spooler counts as stalled, in milliseconds.
+  int WaitLeftMs() const { return stall_.LeftMs(); }
   // Ends the job: closes the pipe, from which the spooler reads the rest on its own. Never waits
   // for a spooler: one that has ended is reaped now, the others at a later Write or Close.
   void Close();
