@@ -232,6 +232,37 @@ TEST_P(StalledSpoolerTest, TheBreakKeyActsAtOnce) {
   EXPECT_TRUE(TerminalGivenBack(terminal_));
 }
 
+// Ctrl+Break on the terminal (kitty's report of Ctrl+Pause): the keys typed while the printer
+// waits are taken in, through the keyboard watch, at once.
+TEST_P(StalledSpoolerTest, TheBreakKeyOnTheTerminalActsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(FillTheSpooler());
+  terminal_.SendBytes("\x1b[57442;5u\x1b[57362;5u\x1b[57362;5:3u\x1b[57442;1:3u");
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  EXPECT_TRUE(terminal_.ScreenContains("*Break*"));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+}
+
+// Ctrl+PrtSc while the printer waits switches the copy off: the rest of it is dropped, and the
+// dialogue goes on through the replies typed ahead, to the confirmation of the last one.
+TEST_P(StalledSpoolerTest, SwitchingTheCopyOffLetsTheDialogueGoOn) {
+  ASSERT_NO_FATAL_FAILURE(FillTheSpooler());
+  const int held = PipeFill().first;
+  terminal_.SendBytes(kReportedCtrlPrintScreen);
+  const std::string confirmation(kConfirmOld.substr(0, kConfirmOld.size() - 1));
+  ASSERT_TRUE(terminal_.WaitFor(
+      [&] {
+        return terminal_.RowText(terminal_.Cursor().row) == confirmation &&
+               WaitsWithNothingPending(terminal_.Pid());
+      },
+      "the confirmation of the last reply, and the program waiting for its answer"));
+  EXPECT_EQ(PipeFill().first, held);
+  terminal_.Signal(SIGINT);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+}
+
 TEST_P(StalledSpoolerTest, AnEndingSignalEndsTheProgramWithTheTerminalGivenBack) {
   ASSERT_NO_FATAL_FAILURE(FillTheSpooler());
   terminal_.Signal(SIGTERM);

@@ -110,7 +110,7 @@ TEST_F(StalledSpooler, AKeyEndsTheWaitOnceTakenIn) {
   EXPECT_TRUE(test::Passed(test::RunChild(
       []() -> std::string {
         std::array<int, 2> keys{};
-        CHILD_CHECK(::pipe(keys.data()) == 0);
+        CHILD_CHECK(::pipe2(keys.data(), O_CLOEXEC) == 0);  // the spooler gets no end of it
         CHILD_CHECK(::write(keys[1], "k", 1) == 1);
         InputWait wait;
         PrintSpooler spooler(300ms);
