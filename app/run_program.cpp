@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -97,9 +98,10 @@ struct Services {
   // The terminal is the Linux console (asked once: an ioctl and the environment).
   bool linuxConsole;
   // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
-  // reads through it).
+  // reads through it). Its keymap (some 7 KB) is made only then: not held in place, it would
+  // spread the services over more pages of the stack.
   ConsoleKeyboardMode consoleKeyboard;
-  std::optional<ConsoleKeySource> consoleKeys;
+  std::unique_ptr<ConsoleKeySource> consoleKeys;
   TerminalKeyboard keyboard;
   TerminalScreen video;
   LinuxDos dos;
@@ -119,8 +121,9 @@ void UseLinuxConsoleKeys(TtySession& tty, Services& services) {
     keyboard.AwaitAnswers();
     keyboard.TakeInTypedBytes();
     if (services.consoleKeyboard.Take(tty.Modes())) {
-      services.consoleKeys.emplace(tty.fd(), services.consoleKeyboard, std::move(keymap));
-      keyboard.UseConsoleKeys(&*services.consoleKeys);
+      services.consoleKeys =
+          std::make_unique<ConsoleKeySource>(tty.fd(), services.consoleKeyboard, std::move(keymap));
+      keyboard.UseConsoleKeys(services.consoleKeys.get());
       return;
     }
   }
