@@ -1,0 +1,181 @@
+"""The checks of one program in xterm.js, read from its buffer: the typical run with every text in
+its colour, the editing keys, a resize, and a short panel (VS Code's terminal panel is about 13
+rows high: the program's screen is 25)."""
+
+from dialogue_checks import answer, require
+from dialogue_texts import CONFIRM_PROMPT, FINAL_PROMPT, NEW_PROMPT, OLD_PROMPT
+from editing_keys import check_editing_keys, wait_fresh_prompt
+from waiting import CheckFailed, wait_until
+
+# The PC palette as 24-bit colours (VS Code sets COLORTERM=truecolor), on black.
+PALETTE = {3: "#00aaaa", 5: "#aa00aa", 9: "#5555ff", 10: "#55ff55", 12: "#ff5555",
+           14: "#ffff55"}
+TERMINALS_OWN = "default/default"
+
+TITLE = "RENFOLD Directory Renaming Utility"
+OLD_EXAMPLE = "Enter the complete path of the directory you wish to rename."
+CHOSEN = "The directory you have chosen to rename is `C:\\GAMES\\CARDS'"
+NEW_EXAMPLE = "Enter the complete path of the new directory."
+WILL_BE_RENAMED = "C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE"
+RENAMED = "C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE"
+
+
+def colour_problem(screen, text, colour, own_after=False):
+    """None when text (a prompt with its blank) is shown in the PC colour on black, and with
+    own_after the terminal's own colours after it on its row (a row the program wrote only
+    there, never cleared by a scroll), else what is wrong."""
+    where = screen.find(text.rstrip())
+    if where is None:
+        return f"{text!r} is not shown"
+    y, x = where
+    shown = set(screen.cells(y, x, x + len(text)))
+    if shown != {f"{PALETTE[colour]}/#000000"}:
+        return f"{text!r} is {sorted(shown)}, not colour {colour} ({PALETTE[colour]}) on black"
+    after = set(screen.cells(y, max(x + len(text), len(screen.rows()[y])), screen.columns))
+    if own_after and after - {TERMINALS_OWN}:
+        return f"the cells after {text!r} are {sorted(after)}, not the terminal's own"
+    return None
+
+
+def wait_colours(run, expected, what, timeout=10):
+    """Waits until every (text, colour) of expected shows so (the buffer fills as xterm.js
+    parses); the failure says what is wrong and shows the screen."""
+    problems = []
+
+    def right(screen):
+        problems[:] = [p for p in (colour_problem(screen, *e) for e in expected) if p]
+        return not problems
+    try:
+        run.wait_screen(right, what, timeout, colours=True)
+    except CheckFailed as failure:
+        raise CheckFailed(f"{'; '.join(problems)}: {failure}") from None
+
+
+def wait_shown(run, texts, prompt):
+    """Waits until the cursor stands at the empty prompt and every text is on the terminal's
+    rows (the user sees it)."""
+    run.wait_screen(lambda s: s.cursor_row() == prompt.rstrip() and
+                    s.cursor_column() == len(prompt) and
+                    all(s.find(text) for text in texts),
+                    f"the prompt {prompt!r} under {texts}")
+
+
+def finish_run(run, notes, result_colour=True):
+    """The last yes: status 0, the folder renamed, and the result line shown."""
+    run.type("y")
+    run.keyboard.keys("Return")
+    status = run.exit_status()
+    require(status == 0, f"exit status {status}")
+    require(run.entries() == ["SOLITAIR.E"], f"games/ holds {run.entries()}")
+    if result_colour:
+        wait_colours(run, [(RENAMED, 5)], "the result line in magenta")
+    else:
+        run.wait_screen(lambda s: s.find(RENAMED), f"{RENAMED!r} shown")
+    notes.append("renamed to games/SOLITAIR.E, status 0")
+
+
+def check_typical_run(run, notes, survey=None):
+    """The first screen's colours, survey(run, notes) if given, every editing key, then
+    c:\\games\\cards -> c:\\games\\solitaire with yes twice, each text in its colour."""
+    wait_fresh_prompt(run)
+    wait_colours(run, [(TITLE, 9, True), (OLD_EXAMPLE, 10, True), (OLD_PROMPT, 10)],
+                 "the banner light blue, the prompt light green")
+    if survey:
+        survey(run, notes)
+    failures, gaps = check_editing_keys(run)
+    notes.extend(gaps)
+    answer(run, OLD_PROMPT, "c:\\games\\cards")
+    wait_fresh_prompt(run, CONFIRM_PROMPT)
+    wait_colours(run, [(CHOSEN, 14)], "the chosen folder in yellow")
+    answer(run, CONFIRM_PROMPT, "y")
+    wait_fresh_prompt(run, NEW_PROMPT)
+    wait_colours(run, [(NEW_EXAMPLE, 3)], "the new folder's question in cyan")
+    answer(run, NEW_PROMPT, "c:\\games\\solitaire")
+    wait_fresh_prompt(run, FINAL_PROMPT)
+    wait_colours(run, [(WILL_BE_RENAMED, 12)], "the final question in light red")
+    notes.append("colours 9, 10, 14, 3, 12, 5 on black")
+    finish_run(run, notes)
+    require(not failures, "editing keys failed: " + "; ".join(failures))
+    notes.append("every editing key")
+
+
+LONG_REPLY = "abcdefghij" * 4  # the prompt and this reach column 72, past a 60-column terminal
+SHELL_LINES = ["$ ls", "games", "$ renfold"]  # what the shell showed before the start
+RESIZES = [(100, 30), (60, 20), (80, 25)]
+
+
+def check_resize(run, notes):
+    """A start under the shell's rows, then the panel made larger, narrower and lower, and back:
+    each time the shell's rows stay, the reply and the cursor are where they were, and every row
+    shows what the first drawing did (the cells cut off come back when the terminal is wide
+    again); then the reply is edited on and the run ends."""
+    wait_fresh_prompt(run)
+    run.type(LONG_REPLY)
+    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == LONG_REPLY, "the long reply")
+    for columns, rows in RESIZES:
+        run.resize(columns, rows)
+        shown = (OLD_PROMPT + LONG_REPLY)[:columns]
+        try:
+            run.wait_screen(lambda s: (s.columns, s.row_count) == (columns, rows) and
+                            s.cursor_row() == shown.rstrip() and
+                            s.cursor_column() == min(len(OLD_PROMPT + LONG_REPLY), columns - 1)
+                            and s.rows()[:3] == SHELL_LINES,
+                            f"at {columns}x{rows} the shell's rows, then the reply cut at "
+                            f"column {columns}, the cursor behind it")
+        except CheckFailed as failure:
+            raise CheckFailed(f"at {columns}x{rows}: {failure}") from None
+        wait_colours(run, [(TITLE, 9, True), (OLD_EXAMPLE[:columns], 10, True)],
+                     f"the colours at {columns}x{rows}")
+    notes.append(" then ".join(f"{c}x{r}" for c, r in RESIZES) + ": redrawn under the shell")
+    run.keyboard.keys("BackSpace")
+    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == LONG_REPLY[:-1],
+                    "the reply edited after the resizes")
+    run.keyboard.keys("Escape")
+    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == "", "the reply erased")
+    quick_run(run, notes)
+
+
+def quick_run(run, notes, shown=lambda prompt, texts: None):
+    """c:\\games\\cards -> c:\\games\\solitaire from the first prompt, shown(prompt, texts)
+    checked at each prompt with the texts that must be seen there."""
+    steps = [(OLD_PROMPT, [OLD_EXAMPLE], "c:\\games\\cards"),
+             (CONFIRM_PROMPT, [CHOSEN], "y"),
+             (NEW_PROMPT, [CHOSEN, NEW_EXAMPLE], "c:\\games\\solitaire")]
+    for prompt, texts, reply in steps:
+        shown(prompt, texts)
+        answer(run, prompt, reply)
+    shown(FINAL_PROMPT, [WILL_BE_RENAMED])
+    wait_fresh_prompt(run, FINAL_PROMPT)
+    finish_run(run, notes, result_colour=False)
+
+
+def check_short_panel(run, notes):
+    """At 13 rows every prompt shows on the cursor's row with the texts it asks about above it,
+    and the result line shows at the end."""
+    require(run.screen().row_count == 13, "xterm.js is not 13 rows high")
+    quick_run(run, notes, lambda prompt, texts: wait_shown(run, texts, prompt))
+    notes.append("13 rows: every prompt under its texts, the result line shown")
+
+
+# Keys of the PC that xterm.js has no form for: (name, X key name)
+UNSENT_KEYS = [("Pause", "Pause"), ("Ctrl+Pause", "ctrl+Pause"), ("PrtSc", "Print"),
+               ("Ctrl+PrtSc", "ctrl+Print"), ("Ctrl+Num Lock", "ctrl+Num_Lock"),
+               ("Ctrl+keypad *", "ctrl+KP_Multiply")]
+
+
+def survey_unsent_keys(run):
+    """What xterm.js sends the program for each key (read back after the marker x that follows
+    it): a report, not a pass or fail."""
+    wait_fresh_prompt(run)
+    sent = []
+    for name, key in UNSENT_KEYS:
+        before = len(run.log.read())
+        run.keyboard.keys(key)
+        run.type("x")
+        data = wait_until(lambda: (lambda d: d if d.endswith(b"x") else None)(
+            run.log.read()[before:]), f"the x after {name}", 10)[:-1]
+        if data:
+            sent.append(f"{name} {data!r}")
+    run.keyboard.keys("Escape")
+    wait_fresh_prompt(run)
+    return sent
