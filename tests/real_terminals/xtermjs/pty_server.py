@@ -2,7 +2,8 @@
 """Serves the xterm.js page on the loopback and runs one program in a pseudo-terminal behind it,
 as the backend of a browser terminal does: the page's keys are written to the terminal, the
 program's output is sent to the page, and the page's size is the terminal's window size.
-Usage: pty_server.py WORK_DIR XTERM_DIR PROGRAM
+Usage: pty_server.py WORK_DIR XTERM_DIR PROGRAM [DELAY]
+DELAY (seconds) holds back everything that passes, each way, as a link to a remote machine does.
 Prints 'port N' once it listens. Everything is under one random path, so that no other page or
 user on the machine reaches the program. One page, one run: the server ends after the program
 has ended and its output reached the page, or when the page goes away (the program is then hung
@@ -15,12 +16,14 @@ import http.server
 import json
 import os
 import pty
+import queue
 import secrets
 import signal
 import struct
 import sys
 import termios
 import threading
+import time
 import urllib.parse
 
 sys.dont_write_bytecode = True
@@ -42,17 +45,46 @@ def write_all(fd, data):
         data = data[os.write(fd, data):]
 
 
+class DelayLine:
+    """Carries out actions in order, each DELAY seconds after it was handed in (at once without
+    a delay), on a thread of its own."""
+
+    def __init__(self, delay):
+        self.delay = delay
+        self._actions = queue.Queue()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def put(self, action):
+        self._actions.put((time.monotonic() + self.delay, action))
+
+    def _run(self):
+        while True:
+            due, action = self._actions.get()
+            if action is None:
+                return
+            time.sleep(max(0.0, due - time.monotonic()))  # the link's own delay, not a wait
+            action()
+
+    def close(self):
+        """Carries out what is left, then ends the thread."""
+        self.put(None)
+        self._thread.join()
+
+
 class ProgramInTerminal:
     """The program in its pseudo-terminal: started once, its process group hung up or killed
     when the page leaves first."""
 
-    def __init__(self, work, program):
+    def __init__(self, work, program, delay):
         self.work = work
         self.program = program
+        self.delay = delay
         self.pid = None
         self.master = None
         self.status = None
         self._ended = threading.Event()
+        self._lock = threading.Lock()
 
     def start(self, columns, rows):
         pid, master = pty.fork()
@@ -68,6 +100,7 @@ class ProgramInTerminal:
 
     def pump_output(self, link):
         """Sends the program's output to the page until the terminal closes, then its status."""
+        to_page = DelayLine(self.delay)
         with open(os.path.join(self.work, "output"), "ab") as log:
             while True:
                 try:
@@ -78,16 +111,18 @@ class ProgramInTerminal:
                     break
                 log.write(data)
                 log.flush()
-                try:
-                    link.send_binary(data)
-                except (LinkClosed, OSError):
-                    pass  # the page left: keep reading, or the program blocks on its writes
-        self._reap(0)
+                to_page.put(lambda data=data: self._send(link.send_binary, data))
+        self._reap()
+        to_page.put(lambda: self._send(link.send_text, json.dumps({"exit": self.status})))
+        to_page.put(link.close)
+        to_page.close()
+
+    @staticmethod
+    def _send(send, message):
         try:
-            link.send_text(json.dumps({"exit": self.status}))
+            send(message)
         except (LinkClosed, OSError):
-            pass
-        link.close()
+            pass  # the page left: the output is still read, or the program blocks on its writes
 
     def write_input(self, data):
         with open(os.path.join(self.work, "input"), "ab") as log:
@@ -97,31 +132,31 @@ class ProgramInTerminal:
     def resize(self, columns, rows):
         set_window_size(self.master, columns, rows)  # the kernel sends SIGWINCH to the program
 
-    def _reap(self, flags):
-        if self.status is not None:
-            return True
-        pid, wait_status = os.waitpid(self.pid, flags)
-        if pid == 0:
-            return False
-        self.status = (os.WEXITSTATUS(wait_status) if os.WIFEXITED(wait_status)
-                       else 128 + os.WTERMSIG(wait_status))
-        temporary = os.path.join(self.work, "status.tmp")
-        with open(temporary, "w") as status:
-            status.write(f"{self.status}\n")
-        os.rename(temporary, os.path.join(self.work, "status"))
-        self._ended.set()
-        return True
+    def _reap(self):
+        """Waits for the program's end and writes its status. It is seen ended first and
+        reaped only under the lock, so that hang_up never signals a pid set free."""
+        os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOWAIT)
+        with self._lock:
+            _, wait_status = os.waitpid(self.pid, 0)
+            self.status = (os.WEXITSTATUS(wait_status) if os.WIFEXITED(wait_status)
+                           else 128 + os.WTERMSIG(wait_status))
+            temporary = os.path.join(self.work, "status.tmp")
+            with open(temporary, "w") as status:
+                status.write(f"{self.status}\n")
+            os.rename(temporary, os.path.join(self.work, "status"))
+            self._ended.set()
 
     def hang_up(self):
-        """Ends a program that is still running: SIGHUP to its process group, SIGKILL after the
-        grace time."""
-        if self.pid is None or self._ended.is_set():
-            return
+        """Ends a program that is still running: SIGHUP to its process group (its own session,
+        made by the server), SIGKILL after the grace time."""
         for number in (signal.SIGHUP, signal.SIGKILL):
-            try:
-                os.killpg(self.pid, number)
-            except ProcessLookupError:
-                pass
+            with self._lock:
+                if self.pid is None or self._ended.is_set():
+                    return
+                try:
+                    os.killpg(self.pid, number)
+                except ProcessLookupError:
+                    pass  # only its zombie is left: the pump reaps it
             if self._ended.wait(HANG_UP_GRACE):
                 return
 
@@ -129,7 +164,7 @@ class ProgramInTerminal:
 class PageServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, work, xterm, program):
+    def __init__(self, work, xterm, program, delay):
         super().__init__(("127.0.0.1", 0), PageHandler)
         self.token = secrets.token_hex(16)
         self.files = {
@@ -138,7 +173,7 @@ class PageServer(http.server.ThreadingHTTPServer):
             "xterm.js": (os.path.join(xterm, "lib", "xterm.js"), "text/javascript"),
             "xterm.css": (os.path.join(xterm, "css", "xterm.css"), "text/css"),
         }
-        self.program = ProgramInTerminal(work, program)
+        self.program = ProgramInTerminal(work, program, delay)
         self.session_taken = threading.Lock()
         self.work = work
 
@@ -197,26 +232,37 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         program.start(columns, rows)
         pump = threading.Thread(target=program.pump_output, args=(link,), daemon=True)
         pump.start()
+        to_program = DelayLine(program.delay)
         try:
-            self._take_messages(link, program)
+            self._take_messages(link, program, to_program)
         except (LinkClosed, OSError):
             pass
         finally:
+            to_program.close()
             program.hang_up()
             pump.join()
             threading.Thread(target=self.server.shutdown, daemon=True).start()
 
     @staticmethod
-    def _take_messages(link, program):
+    def _take_messages(link, program, to_program):
         while True:
             kind, payload = link.receive()
             if kind == BINARY:
-                program.write_input(payload)
+                to_program.put(lambda data=payload: PageHandler._keep_going(
+                    program.write_input, data))
             elif kind == TEXT:
                 size = json.loads(payload).get("size")
                 if (isinstance(size, list) and len(size) == 2 and
                         all(isinstance(n, int) and 0 < n <= MAX_SIZE for n in size)):
-                    program.resize(*size)
+                    to_program.put(lambda size=size: PageHandler._keep_going(
+                        program.resize, *size))
+
+    @staticmethod
+    def _keep_going(action, *args):
+        try:
+            action(*args)
+        except OSError:
+            pass  # the program has ended: its terminal takes nothing more
 
 
 def stop_on_signal(_number, _frame):
@@ -224,11 +270,12 @@ def stop_on_signal(_number, _frame):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    work, xterm, program = sys.argv[1:]
+    work, xterm, program = sys.argv[1:4]
+    delay = float(sys.argv[4]) if len(sys.argv) == 5 else 0.0
     signal.signal(signal.SIGTERM, stop_on_signal)
-    server = PageServer(work, xterm, program)
+    server = PageServer(work, xterm, program, delay)
     try:
         print(f"port {server.server_address[1]} token {server.token}", flush=True)
         server.serve_forever(poll_interval=0.1)

@@ -2,7 +2,9 @@
 its colour, the editing keys, a resize, and a short panel (VS Code's terminal panel is about 13
 rows high: the program's screen is 25)."""
 
-from dialogue_checks import answer, require
+import re
+
+from dialogue_checks import answer, check_break, require
 from dialogue_texts import CONFIRM_PROMPT, FINAL_PROMPT, NEW_PROMPT, OLD_PROMPT
 from editing_keys import check_editing_keys, wait_fresh_prompt
 from waiting import CheckFailed, wait_until
@@ -18,6 +20,20 @@ CHOSEN = "The directory you have chosen to rename is `C:\\GAMES\\CARDS'"
 NEW_EXAMPLE = "Enter the complete path of the new directory."
 WILL_BE_RENAMED = "C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE"
 RENAMED = "C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE"
+
+# The rows each question shows above its prompt
+OLD_QUESTION = ["", OLD_EXAMPLE, "For example: `C:\\GAMES\\CARDS' (without quotation marks)"]
+CHOSEN_QUESTION = ["", CHOSEN]
+NEW_QUESTION = ["", NEW_EXAMPLE,
+                "For example: `C:\\GAMES\\SOLITAIRE' (without quotation marks)."]
+FINAL_QUESTION = [WILL_BE_RENAMED]
+# From the first prompt to the rename: (rows shown above the prompt, prompt, reply)
+TO_THE_RENAME = [([], OLD_PROMPT, "c:\\games\\cards"),
+                 (CHOSEN_QUESTION, CONFIRM_PROMPT, "y"),
+                 (NEW_QUESTION, NEW_PROMPT, "c:\\games\\solitaire"),
+                 (FINAL_QUESTION, FINAL_PROMPT, "y")]
+WITH_A_NO = [([], OLD_PROMPT, "c:\\games\\cards"), (CHOSEN_QUESTION, CONFIRM_PROMPT, "n"),
+             (OLD_QUESTION, OLD_PROMPT, "c:\\games\\cards")] + TO_THE_RENAME[1:]
 
 
 def colour_problem(screen, text, colour, own_after=False):
@@ -51,19 +67,14 @@ def wait_colours(run, expected, what, timeout=10):
         raise CheckFailed(f"{'; '.join(problems)}: {failure}") from None
 
 
-def wait_shown(run, texts, prompt):
-    """Waits until the cursor stands at the empty prompt and every text is on the terminal's
-    rows (the user sees it)."""
-    run.wait_screen(lambda s: s.cursor_row() == prompt.rstrip() and
-                    s.cursor_column() == len(prompt) and
-                    all(s.find(text) for text in texts),
-                    f"the prompt {prompt!r} under {texts}")
+def last_rows(rows, count):
+    """What a terminal of count rows shows of rows when the last is the cursor's: the rows up
+    to it, as many as fit, with blank rows below while there are fewer."""
+    return rows[-count:] if len(rows) >= count else rows + [""] * (count - len(rows))
 
 
 def finish_run(run, notes, result_colour=True):
-    """The last yes: status 0, the folder renamed, and the result line shown."""
-    run.type("y")
-    run.keyboard.keys("Return")
+    """After the last yes: status 0, the folder renamed, and the result line shown."""
     status = run.exit_status()
     require(status == 0, f"exit status {status}")
     require(run.entries() == ["SOLITAIR.E"], f"games/ holds {run.entries()}")
@@ -93,8 +104,9 @@ def check_typical_run(run, notes, survey=None):
     answer(run, NEW_PROMPT, "c:\\games\\solitaire")
     wait_fresh_prompt(run, FINAL_PROMPT)
     wait_colours(run, [(WILL_BE_RENAMED, 12)], "the final question in light red")
-    notes.append("colours 9, 10, 14, 3, 12, 5 on black")
+    answer(run, FINAL_PROMPT, "y")
     finish_run(run, notes)
+    notes.append("colours 9, 10, 14, 3, 12, 5 on black")
     require(not failures, "editing keys failed: " + "; ".join(failures))
     notes.append("every editing key")
 
@@ -132,29 +144,73 @@ def check_resize(run, notes):
                     "the reply edited after the resizes")
     run.keyboard.keys("Escape")
     run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == "", "the reply erased")
-    quick_run(run, notes)
+    play_dialogue(run, TO_THE_RENAME, notes)
 
 
-def quick_run(run, notes, shown=lambda prompt, texts: None):
-    """c:\\games\\cards -> c:\\games\\solitaire from the first prompt, shown(prompt, texts)
-    checked at each prompt with the texts that must be seen there."""
-    steps = [(OLD_PROMPT, [OLD_EXAMPLE], "c:\\games\\cards"),
-             (CONFIRM_PROMPT, [CHOSEN], "y"),
-             (NEW_PROMPT, [CHOSEN, NEW_EXAMPLE], "c:\\games\\solitaire")]
-    for prompt, texts, reply in steps:
-        shown(prompt, texts)
+def play_dialogue(run, steps, notes, first_rows=None):
+    """Answers each step's prompt, then sees the run end with the folder renamed. With
+    first_rows (the rows above the first prompt), every prompt must show as the terminal shows
+    the dialogue's rows: up to the prompt on the cursor's row, as many as it has."""
+    rows = list(first_rows or [])
+    for above, prompt, reply in steps:
+        rows += above
+        wait_fresh_prompt(run, prompt)
+        if first_rows is not None:
+            expected = last_rows(rows + [prompt.rstrip()], run.size[1])
+            run.wait_screen(lambda s, want=expected: s.rows() == want,
+                            f"the rows up to {prompt!r}:\n" + "\n".join(f"  |{row}"
+                                                                     for row in expected))
         answer(run, prompt, reply)
-    shown(FINAL_PROMPT, [WILL_BE_RENAMED])
-    wait_fresh_prompt(run, FINAL_PROMPT)
+        rows.append(prompt + reply)
     finish_run(run, notes, result_colour=False)
+    if first_rows is not None:
+        expected = last_rows(rows + [RENAMED, ""], run.size[1])
+        run.wait_screen(lambda s: s.rows() == expected, "the result line under the dialogue")
 
 
 def check_short_panel(run, notes):
-    """At 13 rows every prompt shows on the cursor's row with the texts it asks about above it,
-    and the result line shows at the end."""
+    """At 13 rows (the program's screen has 25) with one no on the way: every prompt shows on
+    the cursor's row under the rows the dialogue wrote above it, the last rows of the screen
+    as the terminal shows them, and so does the result line at the end."""
     require(run.screen().row_count == 13, "xterm.js is not 13 rows high")
-    quick_run(run, notes, lambda prompt, texts: wait_shown(run, texts, prompt))
-    notes.append("13 rows: every prompt under its texts, the result line shown")
+    wait_fresh_prompt(run)
+    banner = run.screen().rows()[:2]
+    require(banner[0].startswith(TITLE), f"the first row is {banner[0]!r}, not the banner")
+    play_dialogue(run, WITH_A_NO, notes, banner + OLD_QUESTION)
+    notes.append("13 rows, a no on the way: every prompt under the rows before it, the result "
+                 "line at the end")
+
+
+def check_short_panel_break(run, notes):
+    """At 13 rows, after a no has taken the dialogue below the 13th row: Ctrl-C at the prompt
+    shows the break texts behind the reply and on the row below it, in view."""
+    answer(run, OLD_PROMPT, "c:\\games\\cards")
+    answer(run, CONFIRM_PROMPT, "n")
+    check_break(run, ["ctrl+c"], notes)
+    notes.append("13 rows: the break texts in view")
+
+
+POSITION_QUERY = b"\x1b[6n"
+POSITION_ANSWER = re.compile(rb"\x1b\[\d+;\d+R")
+
+
+def check_remote_link(run, notes):
+    """Over a slow link (VS Code's terminal of a remote machine) the reply is typed ahead as
+    soon as the program has asked its start questions, before anything shows: the keys reach
+    the program before the terminal's answers, which come after the start has stopped waiting
+    for them. The reply is taken as typed, no answer is typed into it, and the run goes on."""
+    wait_until(lambda: POSITION_QUERY in run.log.written(), "the program's start questions", 10)
+    before_shown = not any(run.screen().rows())
+    run.type("c:\\games\\cards")
+    run.keyboard.keys("Return")
+    play_dialogue(run, TO_THE_RENAME[1:], notes)
+    require(OLD_PROMPT + "c:\\games\\cards" in run.text(),
+            f"the typed-ahead reply is not shown as typed: {run.text()}")
+    require(POSITION_ANSWER.search(run.log.read()),
+            "xterm.js sent no answer to the position query: nothing came late")
+    notes.append(f"{run.delay * 1000:.0f} ms each way: typed ahead"
+                 f"{' before anything showed' if before_shown else ''}, the reply as typed, "
+                 "the late answers not typed")
 
 
 # Keys of the PC that xterm.js has no form for: (name, X key name)
@@ -164,11 +220,11 @@ UNSENT_KEYS = [("Pause", "Pause"), ("Ctrl+Pause", "ctrl+Pause"), ("PrtSc", "Prin
 
 
 def survey_unsent_keys(run):
-    """What xterm.js sends the program for each key (read back after the marker x that follows
-    it): a report, not a pass or fail."""
-    wait_fresh_prompt(run)
+    """What xterm.js sends the program for each key, read back up to the marker x typed after
+    it; the line is cleared once the x shows. A report, not a pass or fail."""
     sent = []
     for name, key in UNSENT_KEYS:
+        wait_fresh_prompt(run)
         before = len(run.log.read())
         run.keyboard.keys(key)
         run.type("x")
@@ -176,6 +232,10 @@ def survey_unsent_keys(run):
             run.log.read()[before:]), f"the x after {name}", 10)[:-1]
         if data:
             sent.append(f"{name} {data!r}")
-    run.keyboard.keys("Escape")
+        # Esc only once the x shows: an Esc the program has not yet taken as alone would make
+        # Alt with the next key.
+        run.wait_screen(lambda s: (s.reply_after(OLD_PROMPT) or "").endswith("x"),
+                        f"the x after {name}")
+        run.keyboard.keys("Escape")
     wait_fresh_prompt(run)
     return sent

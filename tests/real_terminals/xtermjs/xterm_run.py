@@ -33,7 +33,7 @@ class XtermTerminal:
     keys for itself: they never reach the page (Ctrl-T opens a tab, Ctrl-PgUp and Ctrl-PgDn
     switch tabs)."""
     name = "xterm.js"
-    reads_text = False
+    reads_text = True  # xterm.js's buffer is the terminal's own screen
     taken = ("Ctrl-T", "Ctrl-PgUp", "Ctrl-PgDn")
     no_break_key = "xterm.js sends nothing for Ctrl+Pause"
 
@@ -59,7 +59,7 @@ class FileLog:
 
 
 class XtermRun:
-    def __init__(self, browser, xterm, program, columns=80, rows=25, shell_lines=()):
+    def __init__(self, browser, xterm, program, columns=80, rows=25, shell_lines=(), delay=0.0):
         self.browser = browser
         self.xterm = xterm
         self.program = program
@@ -69,6 +69,7 @@ class XtermRun:
         self.work = tempfile.mkdtemp(prefix="renfold-rt-xtermjs-")
         self.log = FileLog(self.work)
         self.server = None
+        self.delay = delay
         self._make_tree()
         if shell_lines:
             self.program = self._start_script(shell_lines, program)
@@ -98,7 +99,8 @@ class XtermRun:
         env.update(VSCODE_ENV)
         with open(self.path("server.out"), "wb") as errors:
             self.server = subprocess.Popen(
-                [sys.executable, SERVER, self.work, self.xterm, self.program], env=env,
+                [sys.executable, SERVER, self.work, self.xterm, self.program, str(self.delay)],
+                env=env,
                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
         port, token = self._server_address()
         columns, rows = self.size
@@ -184,6 +186,10 @@ class XtermRun:
     def screen(self, colours=False):
         return XtermScreen(self.browser.evaluate(
             f"renfold.screen({'true' if colours else 'false'})"))
+
+    def text(self):
+        """The terminal's own screen text, rows without trailing blanks."""
+        return self.screen().rows()
 
     def wait_screen(self, condition, what, timeout=10, colours=False):
         """Waits until condition(screen) holds; the failure shows the screen."""

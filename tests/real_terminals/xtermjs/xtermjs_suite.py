@@ -9,8 +9,9 @@ from chromium_browser import SETTING, Chromium, find_chromium
 from dialogue_checks import check_break
 from editing_keys import wait_fresh_prompt
 from waiting import CheckFailed, StartFailed
-from xterm_checks import (SHELL_LINES, UNSENT_KEYS, check_resize, check_short_panel,
-                          check_typical_run, survey_unsent_keys)
+from xterm_checks import (SHELL_LINES, UNSENT_KEYS, check_remote_link, check_resize,
+                          check_short_panel, check_short_panel_break, check_typical_run,
+                          survey_unsent_keys)
 from xterm_run import XtermRun
 
 XTERMJS = "xterm.js"
@@ -41,16 +42,24 @@ def breaking(run, notes):
     check_break(run, ["ctrl+c"], notes)
 
 
-# (what is checked, body, the run's (columns, rows), the shell's rows above the start)
-CASES = [("typical run, keys", None, (80, 25), ()),
-         ("Ctrl-C", breaking, (80, 25), ()),
-         ("resize", check_resize, (80, 25), SHELL_LINES),
-         ("short panel 80x13", check_short_panel, (80, 13), ())]
+# Seconds each way: the terminal's answer to the position comes later than the start waits for
+# it (200 ms).
+REMOTE_DELAY = 0.15
+
+
+# (what is checked, body, the run's (columns, rows), the shell's rows above the start, the
+# link's delay each way)
+CASES = [("typical run, keys", None, (80, 25), (), 0),
+         ("Ctrl-C", breaking, (80, 25), (), 0),
+         ("resize", check_resize, (80, 25), SHELL_LINES, 0),
+         ("short panel 80x13", check_short_panel, (80, 13), (), 0),
+         ("short panel Ctrl-C", check_short_panel_break, (80, 13), (), 0),
+         ("remote link", check_remote_link, (80, 25), (), REMOTE_DELAY)]
 
 
 def one_run(report, browser, xterm, program, case, body):
-    _, _, (columns, rows), shell_lines = case
-    run = XtermRun(browser, xterm, program, columns, rows, shell_lines)
+    _, _, (columns, rows), shell_lines, delay = case
+    run = XtermRun(browser, xterm, program, columns, rows, shell_lines, delay)
     notes = []
     name = os.path.basename(program)
     try:
