@@ -182,12 +182,14 @@ def check_short_panel(run, notes):
 
 
 def check_short_panel_break(run, notes):
-    """At 13 rows, after a no has taken the dialogue below the 13th row: Ctrl-C at the prompt
-    shows the break texts behind the reply and on the row below it, in view."""
-    answer(run, OLD_PROMPT, "c:\\games\\cards")
-    answer(run, CONFIRM_PROMPT, "n")
+    """At 13 rows, after two noes have taken the prompt to the 20th row of the program's screen:
+    Ctrl-C at the prompt shows the break texts behind the reply and on the row below it, in
+    view."""
+    for _ in range(2):
+        answer(run, OLD_PROMPT, "c:\\games\\cards")
+        answer(run, CONFIRM_PROMPT, "n")
     check_break(run, ["ctrl+c"], notes)
-    notes.append("13 rows: the break texts in view")
+    notes.append("13 rows, two noes: the break texts in view")
 
 
 POSITION_QUERY = b"\x1b[6n"
