@@ -109,6 +109,13 @@ class Chromium:
                 "description", details.get("text", "")))
         return answer["result"].get("value")
 
+    def responsive(self):
+        try:
+            self.devtools.call("Browser.getVersion", timeout=5)
+            return True
+        except (CheckFailed, DevToolsError, OSError):
+            return False
+
     def key_event(self, event):
         self.page("Input.dispatchKeyEvent", event)
 

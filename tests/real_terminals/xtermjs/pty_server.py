@@ -4,8 +4,9 @@ as the backend of a browser terminal does: the page's keys are written to the te
 program's output is sent to the page, and the page's size is the terminal's window size.
 Usage: pty_server.py WORK_DIR XTERM_DIR PROGRAM [DELAY]
 DELAY (seconds) holds back everything that passes, each way, as a link to a remote machine does.
-Prints 'port N' once it listens. Everything is under one random path, so that no other page or
-user on the machine reaches the program. One page, one run: the server ends after the program
+Prints 'port N token T' once it listens. Everything is under the path /T/, T a random token
+given to the suite alone, so that no other page or program on the machine that finds the port
+reaches the program. One page, one run: the server ends after the program
 has ended and its output reached the page, or when the page goes away (the program is then hung
 up). In WORK_DIR: tree/ is the program's working folder, bin/ goes first on its PATH; the
 server writes output (what the program wrote), input (what the page sent) and status (the exit

@@ -1,6 +1,6 @@
 """The checks of one program in xterm.js, read from its buffer: the typical run with every text in
-its colour, the editing keys, a resize, and a short panel (VS Code's terminal panel is about 13
-rows high: the program's screen is 25)."""
+its colour and the editing keys, a resize, a short panel (VS Code's terminal panel is about 13
+rows high: the program's screen is 25) with Ctrl-C in it, and a slow remote link."""
 
 import re
 
@@ -108,7 +108,7 @@ def check_typical_run(run, notes, survey=None):
     finish_run(run, notes)
     notes.append("colours 9, 10, 14, 3, 12, 5 on black")
     require(not failures, "editing keys failed: " + "; ".join(failures))
-    notes.append("every editing key")
+    notes.append("the other editing keys" if gaps else "every editing key")
 
 
 LONG_REPLY = "abcdefghij" * 4  # the prompt and this reach column 72, past a 60-column terminal

@@ -35,7 +35,6 @@ class XtermTerminal:
     name = "xterm.js"
     reads_text = True  # xterm.js's buffer is the terminal's own screen
     taken = ("Ctrl-T", "Ctrl-PgUp", "Ctrl-PgDn")
-    no_break_key = "xterm.js sends nothing for Ctrl+Pause"
 
 
 class FileLog:

@@ -1,6 +1,7 @@
 """Both programs in xterm.js (the terminal of VS Code and of browser terminals) in headless
-Chromium: the typical run with the editing keys, Ctrl-C, a resize and a short panel. Where
-Chromium or xterm.js is not installed the report says so and the other terminals run."""
+Chromium: the typical run with the editing keys, Ctrl-C, a resize, a short panel with Ctrl-C in
+it, and a slow remote link. Where Chromium or xterm.js is not installed the report says so and
+the other terminals run."""
 
 import os
 
@@ -66,8 +67,10 @@ def one_run(report, browser, xterm, program, case, body):
         run.start()
         body(run, notes)
         report.add(XTERMJS, name, case[0], "ok", "; ".join(notes))
+        return True
     except (CheckFailed, OSError, RuntimeError) as failure:
         report.add(XTERMJS, name, case[0], "FAIL", "; ".join(notes + [str(failure)]))
+        return False
     finally:
         run.close()
 
@@ -94,6 +97,10 @@ def run_xtermjs(report, build, programs):
         for index, program in enumerate(programs):
             for case in CASES:
                 body = case[1] or typical(survey=index == 0)
-                one_run(report, browser, xterm, program, case, body)
+                if not one_run(report, browser, xterm, program, case, body) and \
+                        not browser.responsive():
+                    report.add(XTERMJS, "-", "-", "FAIL",
+                               f"the browser stopped answering: {browser.log_tail()}")
+                    return
     finally:
         browser.close()
