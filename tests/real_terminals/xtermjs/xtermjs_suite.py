@@ -79,8 +79,12 @@ def run_xtermjs(report, build, programs):
     """Runs every case for each program in one browser, ended by its pid at the end."""
     chromium = find_chromium()
     if chromium is None:
-        report.add(XTERMJS, "-", "-", "SKIPPED",
-                   f"chromium is not installed (or name the browser in {SETTING})")
+        chosen = os.environ.get(SETTING)
+        if chosen:  # a browser asked for by name that is not there is a mistake, not a gap
+            report.add(XTERMJS, "-", "-", "FAIL", f"{SETTING}={chosen} names no program")
+        else:
+            report.add(XTERMJS, "-", "-", "SKIPPED",
+                       f"chromium is not installed (or name the browser in {SETTING})")
         return
     xterm = xterm_folder(build)
     if not os.path.exists(os.path.join(xterm, "lib", "xterm.js")):
