@@ -70,15 +70,17 @@ class Chromium:
             argv.append("--no-sandbox")  # it refuses to start as root with its sandbox
         commands_in, commands_out = _high_pipe()
         answers_in, answers_out = _high_pipe()
-        with open(self.log_path, "ab") as log:
-            # A session of its own: its helper processes form the group that is ended with it.
-            self.process = subprocess.Popen(
-                ["/bin/bash", "-c", PIPE_SHELL, "bash", str(commands_in), str(answers_out)] + argv,
-                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                pass_fds=(commands_in, answers_out), start_new_session=True)
-        os.close(commands_in)
-        os.close(answers_out)
         self.devtools = DevTools(commands_out, answers_in)
+        try:
+            with open(self.log_path, "ab") as log:
+                # A session of its own: its helpers form the group that is ended with it.
+                self.process = subprocess.Popen(
+                    ["/bin/bash", "-c", PIPE_SHELL, "bash", str(commands_in), str(answers_out)]
+                    + argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                    pass_fds=(commands_in, answers_out), start_new_session=True)
+        finally:
+            os.close(commands_in)  # the browser's ends: its own copies are all that stay open
+            os.close(answers_out)
         try:
             self.devtools.call("Browser.getVersion", timeout=30)
             target = self.devtools.call("Target.createTarget", {"url": "about:blank"})
@@ -141,8 +143,14 @@ class Chromium:
     def close(self):
         """Asks the browser to end, else ends it by its pid; then its helpers (its process
         group) go too."""
-        if self.process is None:
-            return
+        if self.process is not None:
+            self._end_process()
+        if self.devtools is not None:
+            self.devtools.close()
+        if self.folder is not None:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def _end_process(self):
         if self.devtools is not None:
             try:
                 self.devtools.call("Browser.close", timeout=5)
@@ -161,6 +169,3 @@ class Chromium:
             self.process.wait(timeout=END_TIMEOUT)
         except subprocess.TimeoutExpired:
             pass  # a process that SIGKILL does not end: nothing more to do from here
-        if self.devtools is not None:
-            self.devtools.close()
-        shutil.rmtree(self.folder, ignore_errors=True)

@@ -14,6 +14,7 @@ import tempfile
 import time
 
 from browser_keys import BrowserKeyboard
+from devtools import DevToolsError
 from waiting import CheckFailed, StartFailed, wait_until
 from xterm_screen import XtermScreen
 
@@ -105,12 +106,16 @@ class XtermRun:
         columns, rows = self.size
         self.browser.navigate(f"http://127.0.0.1:{port}/{token}/?cols={columns}&rows={rows}")
         try:
-            wait_until(lambda: self.browser.evaluate(
-                "Boolean(window.renfold && renfold.state.open)"), "the page's link to the server",
-                START_TIMEOUT)
+            wait_until(self._page_linked, "the page's link to the server", START_TIMEOUT)
         except CheckFailed as failure:
             raise CheckFailed(f"{failure}: {self.problems()}") from None
         return self
+
+    def _page_linked(self):
+        try:
+            return self.browser.evaluate("Boolean(window.renfold && renfold.state.open)")
+        except DevToolsError:
+            return False  # the page is still being replaced: its script context comes later
 
     def _server_address(self):
         """Reads the server's 'port N token T' line, within the start's bound."""
