@@ -111,7 +111,8 @@ TEST(ConsoleKeyTranslator, CharactersComeFromTheKeymap) {
       {"ctrl+left", With(kCtrl, Tap(105)), {}, {{0, 0x73}}},
       {"ctrl+end", With(kCtrl, Tap(107)), {}, {{0, 0x75}}},
       {"home", Tap(102), {}, {{0, 0x47}}},
-      {"a key the keymap leaves out is the PC's", Tap(45), {}, {{'x', 0x2D}}},
+      {"a key set to VoidSymbol types nothing", Tap(86), {}, {}},
+      {"nor with Shift, where the keymap has no entry", With(kLeftShift, Tap(86)), {}, {}},
       // The keypad: Num Lock and Shift decide between digits and cursor keys.
       {"keypad 7 with Num Lock", Tap(71), {false, true, false}, {{'7', 0x47}}},
       {"keypad 7 without Num Lock", Tap(71), {}, {{0, 0x47}}},

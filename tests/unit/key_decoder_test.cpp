@@ -27,6 +27,7 @@ struct Press {
   std::uint8_t modifiers;
   bool givesKey;
   PcKey key;
+  bool beeps = false;  // a character the code page lacks
 };
 
 // A key that types a character.
@@ -45,12 +46,17 @@ Press Special(std::uint8_t scanCode, std::uint8_t code, std::uint8_t modifiers =
 Press Cp437(std::uint8_t character) {
   return {0, false, 0, true, {character, 0}};
 }
+// A character that code page 437 lacks: no key, a beep.
+Press Lacking() {
+  return {0, false, 0, false, {}, true};
+}
 
 std::string Describe(const KeyEvent& e) {
   char text[96];
-  std::snprintf(text, sizeof text, "scan %02X%s%s%s%s key %s %02X/%02X", e.scan,
+  std::snprintf(text, sizeof text, "scan %02X%s%s%s%s key %s %02X/%02X%s", e.scan,
                 e.extended ? " ext" : "", e.shift ? " shift" : "", e.ctrl ? " ctrl" : "",
-                e.alt ? " alt" : "", e.givesKey ? "yes" : "no", e.key.character, e.key.scan);
+                e.alt ? " alt" : "", e.givesKey ? "yes" : "no", e.key.character, e.key.scan,
+                e.unplaceable ? " beep" : "");
   return text;
 }
 
@@ -63,6 +69,7 @@ std::string Describe(const Press& p) {
   e.alt = (p.modifiers & A) != 0;
   e.givesKey = p.givesKey;
   e.key = p.key;
+  e.unplaceable = p.beeps;
   return Describe(e);
 }
 
@@ -243,9 +250,9 @@ const std::vector<Case>& Cases() {
       {"u umlaut", "\xc3\xbc", {Cp437(0x81)}},
       {"box line", "\xe2\x94\x80", {Cp437(0xC4)}},
       {"alpha", "\xce\xb1", {Cp437(0xE0)}},
-      {"euro has no byte", "\xe2\x82\xac", {}},
-      {"emoji has no byte", "\xf0\x9f\x98\x80", {}},
-      {"control symbol is not a key", "\xe2\x99\xa5", {}},
+      {"euro has no byte: a beep", "\xe2\x82\xac", {Lacking()}},
+      {"emoji has no byte: a beep", "\xf0\x9f\x98\x80", {Lacking()}},
+      {"control symbol is not a key: a beep", "\xe2\x99\xa5", {Lacking()}},
       {"broken character",
        "\xc3"
        "a",

@@ -279,9 +279,13 @@ void TerminalKeyboard::PassEventsOn() {
   events.insert(events.end(), consoleEvents_.begin(), consoleEvents_.end());
   consoleEvents_.clear();
   for (const KeyEvent& event : events) {
-    const WatchVerdict verdict = Inspect(event);
-    if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
+    if (Inspect(event) != WatchVerdict::PassOn) continue;
+    if (const auto entered = altKeypadCode_.Take(event)) typeAhead_.push_back(*entered);
+    if (event.release) continue;
+    if (event.givesKey) {
       typeAhead_.push_back(event.key);
+    } else if (event.unplaceable) {
+      WriteAll(tty_, "\a");  // a character the code page lacks
     }
   }
 }

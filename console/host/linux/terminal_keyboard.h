@@ -12,6 +12,7 @@
 #include "console/host/linux/console_key_source.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/terminal_modes.h"
+#include "console/host/terminal/alt_keypad_code.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
 
@@ -19,7 +20,8 @@ namespace renfold::host::linux_host {
 
 // The keyboard of a terminal: the bytes that arrive on the terminal are decoded into PC key
 // events (presses, and releases where the terminal reports them), which pass through the watch
-// into the type-ahead.
+// into the type-ahead, as the keyboard service would take them: with the characters entered
+// with Alt and the keypad, and a beep for a character it cannot place.
 //
 // A wait blocks in poll() on the terminal and on a wake pipe, so that a signal handler can end it
 // by writing one byte to WakeFd() (Wake() does that). Once the terminal reports end of file or
@@ -150,6 +152,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   TerminalModes* modes_ = nullptr;
   bool fullReportsOffered_ = false;  // the terminal answered the keyboard-flags query
   bool fullReportsTaken_ = false;
+  // The characters entered with Alt and the keypad, from the key events passed on.
+  terminal::AltKeypadCode altKeypadCode_;
   std::deque<PcKey> typeAhead_;
   std::function<void()> hangUp_;
   std::size_t lineModeBytes_ = 0;

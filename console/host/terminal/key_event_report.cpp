@@ -111,6 +111,7 @@ void TakeText(KeyEvent& event, std::span<const char32_t> text) {
   } else {
     event.givesKey = false;
     event.key = {};
+    event.unplaceable = true;
   }
 }
 
@@ -158,11 +159,13 @@ std::optional<std::uint8_t> ModifierKeyBit(int number) {
 }  // namespace
 
 void AppendCharacter(std::vector<KeyEvent>& out, char32_t codePoint) {
-  const auto byte = TypedByte(codePoint);
-  if (!byte) return;
   KeyEvent event;
-  event.givesKey = true;
-  event.key = {*byte, 0};
+  if (const auto byte = TypedByte(codePoint)) {
+    event.givesKey = true;
+    event.key = {*byte, 0};
+  } else {
+    event.unplaceable = true;
+  }
   out.push_back(event);
 }
 
