@@ -75,8 +75,9 @@ inline host::terminal::Keymap GermanKeymap() {
     int keycode;
     char32_t lower;
     char32_t upper;
-  } letters[] = {{30, U'a', U'A'}, {16, U'q', U'Q'}, {18, U'e', U'E'}, {46, U'c', U'C'},
-                 {45, U'x', U'X'}, {21, U'z', U'Z'}, {44, U'y', U'Y'}, {26, 0xFC, 0xDC}};
+  } letters[] = {{30, U'a', U'A'}, {48, U'b', U'B'}, {16, U'q', U'Q'}, {18, U'e', U'E'},
+                 {46, U'c', U'C'}, {37, U'k', U'K'}, {45, U'x', U'X'}, {21, U'z', U'Z'},
+                 {44, U'y', U'Y'}, {26, 0xFC, 0xDC}};
   for (const auto& letter : letters) {
     keymap.Set(kPlain, letter.keycode, Sym(ks::kLetter, static_cast<std::uint8_t>(letter.lower)));
     keymap.Set(kShift, letter.keycode, Sym(ks::kLetter, static_cast<std::uint8_t>(letter.upper)));
@@ -90,7 +91,10 @@ inline host::terminal::Keymap GermanKeymap() {
   keymap.Set(kShift, 3, Sym(ks::kLatin, '"'));
   keymap.Set(kPlain, 57, Sym(ks::kLatin, ' '));
   keymap.Set(kPlain, 41, Sym(ks::kLatin, '^'));
-  keymap.Set(kPlain, 12, Unicode(0xDF));    // ß
+  keymap.Set(kPlain, 52, Sym(ks::kLatin, '.'));
+  keymap.Set(kShift, 52, Sym(ks::kLatin, ':'));
+  keymap.Set(kPlain, 12, Unicode(0xDF));  // ß
+  keymap.Set(kAltGr, 12, Sym(ks::kLatin, '\\'));
   keymap.Set(kAltGr, 18, Unicode(0x20AC));  // €, which code page 437 lacks
   keymap.Set(kAltGr, 16, Sym(ks::kLatin, '@'));
   keymap.Set(kPlain, 13, Sym(ks::kDead, 1));  // dead acute
