@@ -1,5 +1,8 @@
 #include "console/host/linux/console_key_source.h"
 
+#include <linux/tiocl.h>
+#include <sys/ioctl.h>
+
 #include <utility>
 
 namespace renfold::host::linux_host {
@@ -18,6 +21,18 @@ void ConsoleKeySource::Feed(std::string_view bytes, std::vector<KeyEvent>& out) 
       translator_.ForgetHeldKeys();
     }
   }
+  if (translator_.ModifierHeld()) LetGoOfModifiersReleasedElsewhere();
+}
+
+// Another program may have shown another console while a modifier key was held (VT_ACTIVATE):
+// its release went there. The console's own shift state, which counts every console's keys,
+// tells. It runs ahead of what was read, so it is asked only once nothing is left to read.
+void ConsoleKeySource::LetGoOfModifiersReleasedElsewhere() {
+  int unread = 0;
+  if (::ioctl(fd_, FIONREAD, &unread) != 0 || unread != 0) return;
+  char request[1] = {TIOCL_GETSHIFTSTATE};
+  if (::ioctl(fd_, TIOCLINUX, request) != 0) return;
+  translator_.KeepOnlyModifiersHeld(static_cast<std::uint8_t>(request[0]));
 }
 
 }  // namespace renfold::host::linux_host

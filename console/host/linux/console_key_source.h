@@ -22,6 +22,8 @@ class ConsoleKeySource {
   void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
 
  private:
+  void LetGoOfModifiersReleasedElsewhere();
+
   int fd_;
   ConsoleKeyboardMode& mode_;
   terminal::MediumRawParser parser_;

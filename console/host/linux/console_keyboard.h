@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include "console/host/library_api.h"
+#include "console/host/linux/console_key_source.h"
+#include "console/host/linux/linux_console.h"
+#include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/terminal_modes.h"
+
+namespace renfold::host::linux_host {
+
+// The Linux console's keyboard for the run, taken for the terminal's keyboard in its order: the
+// console's keymap read (in the console's Unicode mode, the one mode that hands out its Unicode
+// entries), the bytes typed until then taken in as the bytes of keys, the medium-raw mode taken;
+// and where any of that cannot be done (a console reached through another program, one whose
+// keyboard another program holds, one that refuses the mode), the console's own key bytes read
+// in its forms.
+class ConsoleKeyboard {
+ public:
+  RENFOLD_CONSOLE_API ConsoleKeyboard() = default;
+  ConsoleKeyboard(const ConsoleKeyboard&) = delete;
+  ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
+
+  // kind: what the terminal of `modes` is (LinuxConsoleKindOf); `keyboard` reads it.
+  RENFOLD_CONSOLE_API void Take(LinuxConsoleKind kind, TerminalModes& modes,
+                                TerminalKeyboard& keyboard);
+
+ private:
+  ConsoleKeyboardMode mode_;
+  std::optional<ConsoleKeySource> keys_;
+};
+
+}  // namespace renfold::host::linux_host
