@@ -111,6 +111,7 @@ void TakeTerminal(TtySession& tty, Services& services) {
   if (DrawingFor(tty) == Drawing::Nowhere) {
     keyboard.AskKeyboardFlags();
   } else {
+    keyboard.TakeNormalCursorKeys();
     TerminalKeyboard::Answers answers =
         keyboard.AskTerminal(TerminalKeyboard::kAnswerWait, services.video.TakesCursorColour());
     services.startCursor = answers.cursor;

@@ -537,6 +537,35 @@ TEST(KeyDecoder, OverlongOscIsDropped) {
 namespace renfold::host::terminal {
 namespace {
 
+// With the cursor keys in their normal mode, SS3 with an arrow is Ctrl with it (PuTTY's form):
+// the arrows alone send CSI there.
+TEST(KeyDecoder, SsThreeArrowsAreCtrlInTheNormalCursorMode) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::vector<Press> normal;
+    std::vector<Press> otherwise;
+  } cases[] = {
+      {"SS3 D", "\x1bOD", {Grey(0x4B, 0x73, C)}, {Grey(0x4B, 0x4B)}},
+      {"SS3 C", "\x1bOC", {Grey(0x4D, 0x74, C)}, {Grey(0x4D, 0x4D)}},
+      {"SS3 A", "\x1bOA", {Grey(0x48, 0x8D, C)}, {Grey(0x48, 0x48)}},
+      {"SS3 B", "\x1bOB", {Grey(0x50, 0x91, C)}, {Grey(0x50, 0x50)}},
+      {"CSI D stays Left", "\x1b[D", {Grey(0x4B, 0x4B)}, {Grey(0x4B, 0x4B)}},
+      {"SS3 H stays Home", "\x1bOH", {Grey(0x47, 0x47)}, {Grey(0x47, 0x47)}},
+      {"SS3 with a modifier keeps it", "\x1bO2D", {Grey(0x4B, 0x4B, S)}, {Grey(0x4B, 0x4B, S)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool normal : {true, false}) {
+      KeyDecoder decoder;
+      decoder.SetNormalCursorKeys(normal);
+      decoder.Feed(c.bytes);
+      EXPECT_EQ(Got(decoder.TakeEvents()), Expect(normal ? c.normal : c.otherwise))
+          << (normal ? "normal mode" : "application mode");
+    }
+  }
+}
+
 // The Linux console's own forms, where its keyboard mode could not be taken: the same bytes mean
 // other keys there than on other terminals.
 TEST(KeyDecoder, LinuxConsoleForms) {
@@ -547,7 +576,6 @@ TEST(KeyDecoder, LinuxConsoleForms) {
   };
   std::vector<std::string> pauseEvents;
   for (const KeyEvent& e : pause()) pauseEvents.push_back(Describe(e));
-  const Press ctrlPrtSc{0x37, true, C, true, {0, 0x72}};
   const struct {
     const char* name;
     std::string_view bytes;
@@ -555,7 +583,7 @@ TEST(KeyDecoder, LinuxConsoleForms) {
     std::vector<std::string> elsewhere;
   } cases[] = {
       {"CSI P: Pause there, st's Del elsewhere", "\x1b[P", pauseEvents, Expect({Grey(0x53, 0x53)})},
-      {"1Ch: Print Screen there, Ctrl-\\ elsewhere", "\x1c", Expect({ctrlPrtSc}),
+      {"1Ch: Ctrl-\\ on both (Print Screen sends it too)", "\x1c", Expect({Char(0x1C, 0x2B, C)}),
        Expect({Char(0x1C, 0x2B, C)})},
       {"F1 as CSI [ A on both", "\x1b[[A", Expect({Special(0x3B, 0x3B)}),
        Expect({Special(0x3B, 0x3B)})},

@@ -28,6 +28,7 @@ constexpr std::string_view kAttributesQuery = "\x1b[c";
 // repeat, release), every key as an escape code (the modifier keys too), the associated text.
 constexpr std::string_view kPushKeyEventReports = "\x1b[>27u";
 constexpr std::string_view kPopKeyEventReports = "\x1b[<u";
+constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
 
 std::string StartQueries(bool askCursorColour) {
   std::string queries(kPositionAndFlagsQueries);
@@ -134,6 +135,11 @@ TerminalKeyboard::Answers TerminalKeyboard::AskTerminal(std::chrono::millisecond
   decoder_.CancelCursorColourAnswer();
   answers.keyEventReports = fullReportsOffered_;
   return answers;
+}
+
+void TerminalKeyboard::TakeNormalCursorKeys() {
+  if (ended_ || modes_ == nullptr) return;
+  if (modes_->TakeBytes(kNormalCursorKeys, kNormalCursorKeys)) decoder_.SetNormalCursorKeys(true);
 }
 
 void TerminalKeyboard::TakeInTypedBytes() {

@@ -97,6 +97,10 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
+  // Puts the terminal's cursor keys in their normal mode (CSI A to CSI D) as a mode taken in the
+  // modes of TakeFullKeyReportsIn, so that PuTTY's SS3 C and SS3 D are Ctrl-Right and Ctrl-Left.
+  // Given back as the normal mode too: the one a shell runs its commands in.
+  RENFOLD_CONSOLE_API void TakeNormalCursorKeys();
 
   // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
   // switches to another form of key input.
