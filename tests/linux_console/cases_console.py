@@ -9,22 +9,28 @@ from console_case import K_MEDIUMRAW, K_UNICODE, WAIT_MS, CaseFailure, wait_prin
 
 ROW = d.OLD_PROMPT_ROW
 KEYCODE_Q = 16
+KEYCODE_W = 17
 PLAIN_TABLE = 0
+# K_HOLE, which loadkeys writes for VoidSymbol: the key types nothing.
+VOID_SYMBOL = 0x0200
 # A Latin-1 keysym (KT_LATIN): é, code page 437 byte 82h.
 LATIN_E_ACUTE = 0x00E9
 LED_NUM_LOCK = 0x02
 
 
 def remapped_key_types_its_new_character(case):
-    original = case.ask("getkey", PLAIN_TABLE, KEYCODE_Q)[0]
+    """Q remapped to e acute, W to VoidSymbol (which types nothing)."""
+    original = [case.ask("getkey", PLAIN_TABLE, code)[0] for code in (KEYCODE_Q, KEYCODE_W)]
     case.ask("setkey", PLAIN_TABLE, KEYCODE_Q, LATIN_E_ACUTE)
+    case.ask("setkey", PLAIN_TABLE, KEYCODE_W, VOID_SYMBOL)
     try:
         start_at_old_path_prompt(case)
-        case.type("aqb")
+        case.press(["a", "q", "w", "b"], "the program to read a, q, w, b")
         case.wait_prompt(ROW, d.OLD_PROMPT, "a\u00e9b")
         end_at_break(case)
     finally:
-        case.ask("setkey", PLAIN_TABLE, KEYCODE_Q, original)
+        for code, value in zip((KEYCODE_Q, KEYCODE_W), original):
+            case.ask("setkey", PLAIN_TABLE, code, value)
 
 
 def _wait_active(case, console):

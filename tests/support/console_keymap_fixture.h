@@ -97,6 +97,8 @@ inline host::terminal::Keymap GermanKeymap() {
   keymap.Set(kAltGr, 12, Sym(ks::kLatin, '\\'));
   keymap.Set(kAltGr, 18, Unicode(0x20AC));  // €, which code page 437 lacks
   keymap.Set(kAltGr, 16, Sym(ks::kLatin, '@'));
+  keymap.Set(kAltGr, 30, Unicode(0x03B1));  // alpha, as a Greek table has it
+  keymap.Set(kAltGr, 57, Unicode(0x00A0));  // no-break space
   keymap.Set(kPlain, 13, Sym(ks::kDead, 1));  // dead acute
   keymap.Set(kShift, 13, Sym(ks::kDead, 0));  // dead grave
   // The key beside left Shift set to VoidSymbol.

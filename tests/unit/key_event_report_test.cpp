@@ -130,6 +130,8 @@ TEST(KeyEventReport, ProtocolSequencesToPcCodes) {
       {"key of another layout", "\x1b[228;1;228u", {Make(0x00, None, 0, {0x84, 0x00})}},
       {"its release", "\x1b[228;1:3u", {Break(0x00)}},
       {"text without a key", "\x1b[0;1;233u", {Make(0x00, None, 0, {0x82, 0x00})}},
+      {"alpha on a Greek layout's a: scan code 0", "\x1b[97;1;945u",
+       {Make(0x1E, None, 0, {0xE0, 0x00})}},
       {"text without a code page byte", "\x1b[101;1;8364u", {Beeping(0x12)}},
       {"composed text",
        "\x1b[101;1;101:769u",

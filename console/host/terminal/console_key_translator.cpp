@@ -361,7 +361,7 @@ void ConsoleKeyTranslator::TakeCharacter(KeyEvent& event, std::optional<char32_t
   const auto byte = UnicodeToCp437(c);
   if (byte && *byte >= 0x20) {
     event.givesKey = true;
-    event.key = {*byte, keyScan};
+    event.key = TypedCharacterKey(*byte, keyScan);
   } else {
     event.givesKey = false;
     event.key = {};

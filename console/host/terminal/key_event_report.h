@@ -43,6 +43,11 @@ bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& 
 // placed: its event gives no key and beeps.
 void AppendCharacter(std::vector<KeyEvent>& out, char32_t codePoint);
 
+// The key code of a character typed on a key: the character with the key's scan code, but code
+// page 437's alpha (E0h) with scan code 0, as entered with Alt and the keypad: with a scan code it
+// is the enhanced keyboard's marker of an extended key.
+PcKey TypedCharacterKey(std::uint8_t character, std::uint8_t scanCode);
+
 // The events for a PC key named otherwise (the letter and '~' forms of cursor and function keys).
 void AppendPcKey(std::vector<KeyEvent>& out, PcKeyId key, const KeyReport& report);
 
