@@ -107,6 +107,7 @@ hang_up() {
     before "$deadline" || { echo "the program did not end"; return 1; }
     usleep 20000
   done
+  echo "hung up" >"/run/$1.state"
 }
 
 echo "@@ready"

@@ -22,7 +22,7 @@ class ConsoleKeySource {
   void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
 
  private:
-  void LetGoOfModifiersReleasedElsewhere();
+  void LetGoOfModifiersReleasedElsewhere(std::string_view bytes);
 
   int fd_;
   ConsoleKeyboardMode& mode_;

@@ -51,9 +51,12 @@ class ConsoleKeyTranslator {
   void ForgetHeldKeys();
   // True while the program counts a modifier key of the keymap as held.
   bool ModifierHeld() const;
+  // True when the key is held as a modifier of the keymap.
+  bool HoldsModifierKey(int keycode) const;
   // The modifier keys whose shift-state bits the console no longer counts as held (`heldBits`,
   // the console's own shift state) are let go: their releases went to another console while
-  // another program showed it. Only once every keycode read so far has been translated.
+  // another program showed it. Only when the console's state has seen no more than the keycodes
+  // translated so far and those about to be, and these release no modifier held.
   void KeepOnlyModifiersHeld(std::uint8_t heldBits);
 
  private:
