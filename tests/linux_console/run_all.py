@@ -76,17 +76,17 @@ def run_case(machine, function, output):
 
 
 def finish(case):
-    """Ends a program a case left running, so that the next case finds tty1 free and in the
-    keyboard mode it had (SIGKILL leaves the mode as the program set it)."""
+    """Ends a program a case left running, so that the next case finds tty1 free and in its
+    Unicode keyboard mode (SIGKILL leaves the mode as the program set it)."""
     try:
         state = case.state()
         if state == "running" or state.startswith("stopped"):
             case.faults.append(f"the case left the program {state}")
             case.signal("KILL")
             case.wait_end()
-            case.ask("setmode", K_UNICODE)
     except CaseFailure:
         pass
+    case.machine.ask("setmode", K_UNICODE)  # also after a case that failed on a mode left
 
 
 def main():
