@@ -57,6 +57,7 @@ inline host::terminal::Keymap GermanKeymap() {
     keymap.Set(table, 56, Sym(ks::kShift, ks::kAltBit));
     keymap.Set(table, 100, Sym(ks::kShift, ks::kAltGrBit));
     keymap.Set(table, 28, Sym(ks::kSpecial, ks::kEnter));
+    keymap.Set(table, 1, Sym(ks::kLatin, 27));    // Escape
     keymap.Set(table, 14, Sym(ks::kLatin, 127));  // Backspace sends Delete
     keymap.Set(table, 59, Sym(ks::kFunction, 0));
     // The cursor block, and the keypad (digits, the decimal key as a comma, and its other keys).
@@ -108,7 +109,8 @@ inline host::terminal::Keymap GermanKeymap() {
   keymap.Set(kCtrlAlt, 60, Sym(ks::kConsole, 1));  // Ctrl+Alt+F2: console 2
   keymap.Set(kAlt, 105, Sym(ks::kSpecial, ks::kPreviousConsole));
   keymap.Set(kAlt, 106, Sym(ks::kSpecial, ks::kNextConsole));
-  keymap.compositions = {{U'\'', U'a', 0xE1}, {U'`', U'a', 0xE0}, {U'^', U'a', 0xE2}};
+  keymap.compositions = {{U'\'', U'a', 0xE1}, {U'`', U'a', 0xE0}, {U'^', U'a', 0xE2},
+                         {U'~', U'a', 0xE3}, {U'^', U'e', 0xEA}};
   return keymap;
 }
 
