@@ -28,6 +28,7 @@ using host::linux_host::LinuxConsoleKind;
 using host::linux_host::DivideErrorHandler;
 using host::linux_host::Drawing;
 using host::linux_host::EndAsBySignal;
+using host::linux_host::InputWait;
 using host::linux_host::InstallSignalHandlers;
 using host::linux_host::LinuxDos;
 using host::linux_host::OpenClosedStandardDescriptors;
@@ -69,19 +70,22 @@ std::optional<host::terminal::TerminalKind> KindOf(LinuxConsoleKind linuxConsole
 struct Services {
   Services(int argc, char** argv, TtySession& tty)
       : linuxConsole(host::linux_host::LinuxConsoleKindOf(tty.fd())),
-        keyboard(tty.fd()),
+        keyboard(tty.fd(), wait),
+        // The first drawing asks where the terminal's cursor stood (the answer to the start's
+        // query, waited for then, briefly, if it has not come yet).
         video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(KindOf(linuxConsole)),
               TerminalLinkOf(
-                  tty, [this] { return startCursor; }, DrawingFor(tty))),
+                  tty, [this] { return keyboard.StartPosition(); }, DrawingFor(tty))),
         // Every end gives the terminal's modes back, also the ends that never used the screen.
         dos(argc, argv, [&tty] { tty.Modes().End(); }),
         console(video, keyboard, dos),
         divideError(console) {}
 
+  // The one wait of every blocking read, with the wake pipe of the signal handlers.
+  InputWait wait;
   // Whether the terminal is the Linux console (asked once: its keyboard type and state, else the
   // environment).
   LinuxConsoleKind linuxConsole;
-  std::optional<host::CellPos> startCursor;
   // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
   // reads through it).
   ConsoleKeyboard consoleKeyboard;
@@ -101,8 +105,9 @@ void TakeTerminal(TtySession& tty, Services& services) {
   // SIGHUP is ignored or blocked.
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   services.dos.UseTerminal(&tty);
+  services.dos.WaitIn(&services.wait);
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
-  InstallSignalHandlers({&tty.Modes(), &keyboard, keyboard.WakeFd(), &services.divideError,
+  InstallSignalHandlers({&tty.Modes(), &keyboard, services.wait.WakeFd(), &services.divideError,
                          &services.video.RedrawRequested()});
   tty.EnterRawMode();
   keyboard.TypedBeforeRawMode(tty.QueuedAtRawMode());
@@ -111,11 +116,13 @@ void TakeTerminal(TtySession& tty, Services& services) {
   if (DrawingFor(tty) == Drawing::Nowhere) {
     keyboard.AskKeyboardFlags();
   } else {
-    keyboard.TakeNormalCursorKeys();
-    TerminalKeyboard::Answers answers =
-        keyboard.AskTerminal(TerminalKeyboard::kAnswerWait, services.video.TakesCursorColour());
-    services.startCursor = answers.cursor;
-    services.video.SetCursorColourAtStart(std::move(answers.cursorColour));
+    keyboard.TakeNormalCursorKeys(tty.Modes());
+    // Asked, not waited for: every answer is taken whenever it comes. The cursor colour the
+    // terminal answers is the one it had before the program's first (terminals answer in
+    // order), given back at the end.
+    keyboard.OnCursorColour(
+        [&video = services.video](std::string colour) { video.SetCursorColourAtStart(colour); });
+    keyboard.AskTerminal(services.video.TakesCursorColour());
   }
   // On the Linux console the keys come from the console's own keyboard mode, press and release.
   services.consoleKeyboard.Take(services.linuxConsole, tty.Modes(), keyboard);

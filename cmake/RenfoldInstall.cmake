@@ -2,7 +2,7 @@
 #
 # Layout under the prefix: both programs in bin/, the console library as a private library in
 # lib/renfold/ (where no other program looks for libraries; renfold-shared finds it through its
-# $ORIGIN-relative RUNPATH), the manual page renfold(1), and the copyright (the licence) and the
+# $ORIGIN-relative RPATH), the manual page renfold(1), and the copyright (the licence) and the
 # changelog in the doc folder.
 
 install(TARGETS renfold renfold-shared RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -38,7 +38,15 @@ std::string PromptedRead::PromptLine(std::string_view prompt, const void* callSi
 
 host::PcKey PromptedRead::ReadStdinKey() {
   for (;;) {
-    const auto byte = dos_.ReadStdinByte();
+    const host::StdinByte read = dos_.ReadStdinByte();
+    if (read.interrupted) {
+      // A quiet input: the break key and a posted fault act now rather than at the next step,
+      // which would wait for the next byte; a resize is drawn.
+      frame_.PollKeyboard(promptSite_);
+      output_.FlushOutput();
+      continue;
+    }
+    const std::optional<std::uint8_t> byte = read.byte;
     if (!byte && promptSite_ != nullptr) {
       trap_.RaiseErrorAt(error::kInputPastEndOfFile, promptSite_);
     }

@@ -125,6 +125,27 @@ void CheckPlainText(std::string_view bytes, const Decoded& decoded, const std::s
   RENFOLD_FUZZ_CHECK(typed == expected, "typing gave other characters: " + detail);
 }
 
+// A terminal's string (OSC, DCS, APC, PM) with the text inside is never typed: before the same
+// text typed, the whole types only what the text alone does.
+void CheckStringNotTyped(std::string_view bytes, const Setup& setup, const Decoded& alone,
+                         const std::string& detail) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return;
+  }
+  for (const char introducer : {']', 'P', '_', '^'}) {
+    const std::string wrapped =
+        std::string("\x1b") + introducer + "s" + std::string(bytes) + "\x1b\\" + std::string(bytes);
+    const Decoded decoded = Decode(wrapped, setup, {wrapped.size() + 1});
+    RENFOLD_FUZZ_CHECK(decoded.events.size() == alone.events.size(),
+                       "a string was typed: " + detail);
+    for (std::size_t i = 0; i < alone.events.size(); ++i) {
+      RENFOLD_FUZZ_CHECK(SameEvent(decoded.events[i], alone.events[i]),
+                         "a string changed the keys after it: " + detail);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -147,5 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RENFOLD_FUZZ_CHECK(Same(whole, Decode(bytes, setup, sizes)),
                      "whole and chunks differ: " + detail);
   CheckPlainText(bytes, whole, detail);
+  CheckStringNotTyped(bytes, setup, whole, detail);
   return 0;
 }

@@ -113,7 +113,8 @@ void BecomeSessionLeader() {
   for (int fd = 0; fd <= 2; ++fd) home[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
 }
 
-ChildRun::ChildRun(const Launch& launch) : answers_(launch.answers) {
+ChildRun::ChildRun(const Launch& launch)
+    : answers_(launch.answers), positionOnly_(launch.positionOnly) {
   Handles handles;
   if (launch.terminal) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -219,7 +220,7 @@ void ChildRun::AnswerQueries() {
   }
   for (const std::size_t count = Occurrences(output_, kAttributesQuery); attributesSeen_ < count;
        ++attributesSeen_) {
-    Send(kAttributesAnswer);
+    if (!positionOnly_) Send(kAttributesAnswer);
   }
 }
 

@@ -18,11 +18,12 @@ namespace renfold::bench {
 struct Launch {
   std::vector<std::string> argv;
   std::string cwd = ".";
-  std::string stdinPath;    // empty: the terminal, or /dev/null without one
-  std::string stdoutPath;   // empty: the terminal, or /dev/null without one
-  bool terminal = false;    // a pseudo-terminal of 80x25 as the controlling terminal
-  bool answers = true;      // the terminal answers the cursor position and device queries
-  bool background = false;  // the program's group is not the terminal's foreground group
+  std::string stdinPath;      // empty: the terminal, or /dev/null without one
+  std::string stdoutPath;     // empty: the terminal, or /dev/null without one
+  bool terminal = false;      // a pseudo-terminal of 80x25 as the controlling terminal
+  bool answers = true;        // the terminal answers the cursor position and device queries
+  bool positionOnly = false;  // of those only the cursor position (as Eterm)
+  bool background = false;    // the program's group is not the terminal's foreground group
 };
 
 // Makes this process the leader of a session of its own without a controlling terminal (the
@@ -71,6 +72,7 @@ class ChildRun {
   void ReleaseTerminal();
 
   bool answers_ = true;
+  bool positionOnly_ = false;
   Clock::time_point started_;
   Clock::time_point ended_;
   pid_t pid_ = -1;

@@ -388,8 +388,8 @@ bool EndsWithPrompt(const std::string& output) {
 }
 
 // What a program sends up to its first prompt.
-std::string FirstScreen(const std::string& program) {
-  ChildRun run(Interactive(program));
+std::string FirstScreen(const Launch& launch) {
+  ChildRun run(launch);
   run.WaitFor(EndsWithPrompt);
   run.WaitIdle();
   std::string screen = run.Output();
@@ -415,6 +415,40 @@ Contender StartContender(const std::string& name, const Launch& launch, std::siz
         // The processor time is that of the whole run, the wait for the end key included.
         return RunTimes{std::chrono::duration<double, std::micro>(elapsed).count(), run.CpuUs()};
       }};
+}
+
+std::string FirstScreen(const std::string& program) {
+  return FirstScreen(Interactive(program));
+}
+
+// An interactive start on a terminal that answers only the position (as Eterm), or nothing.
+Launch Answering(const std::string& program, bool answers, bool positionOnly) {
+  Launch launch = Interactive(program);
+  launch.answers = answers;
+  launch.positionOnly = positionOnly;
+  return launch;
+}
+
+// The first prompt by what the terminal answers, against the same program on a terminal that
+// answers every query: only the position is waited for (up to 200 ms from the asking).
+void StartByAnswers() {
+  std::vector<Contender> contenders;
+  for (const std::string& program : {kRenfold, kRenfoldShared}) {
+    const std::string name = program.substr(program.rfind('/') + 1);
+    struct Terminal {
+      const char* what;
+      bool answers;
+      bool positionOnly;
+    };
+    for (const Terminal& terminal : {Terminal{"a terminal that answers", true, false},
+                                     Terminal{"the position alone (as Eterm)", true, true},
+                                     Terminal{"a silent terminal", false, false}}) {
+      const Launch launch = Answering(program, terminal.answers, terminal.positionOnly);
+      contenders.push_back(
+          StartContender(name + ", " + terminal.what, launch, FirstScreen(launch).size()));
+    }
+  }
+  CompareSideBySide("Start to the first prompt by what the terminal answers", contenders, 21);
 }
 
 void StartToFirstPrompt() {
@@ -523,7 +557,10 @@ int main(int argc, char** argv) {
     ScriptedRenames();
   }
   if (only.empty() || only == "lookup") Lookups();
-  if (only.empty() || only == "start") StartToFirstPrompt();
+  if (only.empty() || only == "start") {
+    StartToFirstPrompt();
+    StartByAnswers();
+  }
   if (only.empty() || only == "keys") {
     Keystrokes(kRenfold, "renfold");
     if (kWithBefore) Keystrokes(kRenfoldBefore, "renfold, before");

@@ -36,6 +36,14 @@ struct RenameResult {
   HardwareFailure hardware = HardwareFailure::kNone;
 };
 
+// What a read of standard input gave: a byte, or none: the end of the input, or a signal that
+// came while the read waited (interrupted; the caller acts on it and reads again).
+struct StdinByte {
+  std::optional<std::uint8_t> byte;
+  bool interrupted = false;
+  friend bool operator==(const StdinByte&, const StdinByte&) = default;
+};
+
 inline constexpr int kStdin = 0;
 inline constexpr int kStdout = 1;
 inline constexpr int kPrinter = 4;
@@ -51,8 +59,9 @@ class Dos {
   virtual bool IsConsole(int handle) = 0;
   // Writes bytes to standard output (handle 1) or the printer (handle 4); false on failure.
   virtual bool Write(int handle, std::string_view bytes) = 0;
-  // Reads one byte from standard input; nothing at the end of the input.
-  virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
+  // Reads one byte from standard input; nothing at the end of the input or when a signal came
+  // while it waited (StdinByte::interrupted).
+  virtual StdinByte ReadStdinByte() = 0;
   // The system's plain character output to standard output (no colour, no screen bookkeeping).
   virtual void PlainOutput(char character) = 0;
   // Writes what Write and PlainOutput have gathered for standard output, if they gather it. The

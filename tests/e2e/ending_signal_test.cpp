@@ -1,6 +1,7 @@
 // The ends that come from outside: every signal whose default action ends the process gives the
 // terminal back and then ends the program by that signal; a terminal that goes away ends it as
-// SIGHUP does, even while SIGHUP is blocked.
+// SIGHUP does, even while SIGHUP is blocked; and the file size limit, where its signal is
+// ignored, only makes the writes past it fail.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -14,6 +15,7 @@
 #include "dialogue_rows.h"
 #include "program_support.h"
 #include "pty_terminal.h"
+#include "redirected_run.h"
 
 namespace renfold::test {
 namespace {
@@ -113,6 +115,36 @@ TEST_P(TerminalGoneTest, UnderNohupASentHangUpIsIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalGoneTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+class FileSizeLimitTest : public testing::TestWithParam<std::string_view> {
+ protected:
+  // A whole rename in a fresh folder, its transcript written to a file under the limit (0: none),
+  // while the terminal stays the controlling terminal; the output written.
+  std::string RenameWritingUpTo(rlim_t limit) {
+    const TempDir dir;
+    MakeFolders(dir.Path(), {"games/cards"});
+    Launch launch = ProgramLaunch(GetParam(), dir.Path(), {}, DefaultEnvironment());
+    launch.fileSizeLimit = limit;
+    launch.ignoredSignals = {SIGXFSZ};
+    RedirectedRun run({launch, "c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\ny\r\n", true});
+    EXPECT_TRUE(run.Terminal().WaitForExit());
+    EXPECT_EQ(run.Terminal().Exit(), ExitStatus::Code(0));
+    EXPECT_EQ(EntriesOf(dir.Path() / "games"), std::vector<std::string>{"SOLITAIR.E"});
+    return run.Output();
+  }
+};
+
+// Started with SIGXFSZ ignored, the program keeps it ignored: its output past the limit is lost,
+// as output that fails is, and the dialogue goes on to the rename.
+TEST_P(FileSizeLimitTest, AnIgnoredFileSizeSignalStaysIgnored) {
+  constexpr rlim_t kLimit = 100;
+  const std::string whole = RenameWritingUpTo(0);
+  ASSERT_GT(whole.size(), kLimit);
+  EXPECT_EQ(RenameWritingUpTo(kLimit), whole.substr(0, kLimit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FileSizeLimitTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace

@@ -29,11 +29,6 @@ const char* const kInputsEndingAt[] = {
     "c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\n",  // the final confirmation
 };
 
-// Ctrl+PrtSc as a terminal that reports key events in full sends it: Ctrl down, PrtSc pressed
-// and released, Ctrl up.
-constexpr std::string_view kCtrlPrintScreen =
-    "\x1b[57442;5u\x1b[57361;5u\x1b[57361;5:3u\x1b[57442;1:3u";
-
 // The address in a report at the end of the output ("" when there is none).
 std::string AddressAtTheEnd(const std::string& output, const char* text) {
   std::smatch address;
@@ -107,7 +102,7 @@ std::string PrinterFailureAddress(std::string_view program, const TempDir& dir) 
   terminal.AnswerKeyboardFlagsQuery(0);
   terminal.Start(ProgramLaunch(program, dir.Path(), {}, EnvironmentWithoutSpooler(emptyFolder)));
   EXPECT_TRUE(WaitForPrompt(terminal, kOldPathPrompt));
-  terminal.SendBytes(kCtrlPrintScreen);
+  terminal.SendBytes(kReportedCtrlPrintScreen);
   terminal.SendBytes(ReportedTyping("c:\\games\\cards\r"));
   EXPECT_TRUE(terminal.WaitForText(kHitAnyKey));
   std::string address = AddressOnTheScreen(terminal, "Device I/O error");

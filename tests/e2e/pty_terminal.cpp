@@ -16,6 +16,7 @@
 #include <cstring>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "spawn.h"
 #include "utf8.h"
@@ -183,23 +184,40 @@ void PtyTerminal::Feed(std::string_view bytes) {
 
 // What the terminal answers to one piece of the program's output goes back in one write, as a
 // real terminal answers the queries of one write (the program asks its start queries at once).
-// The keyboard-flags query, when answered, is answered in its place among the others.
+// The queries libvterm does not know, when answered, are answered in their place among the
+// others.
 void PtyTerminal::FeedAnswering(std::string_view bytes) {
-  constexpr std::string_view kFlagsQuery = "\x1b[?u";
   answers_.emplace();
-  if (keyboardFlagsAnswer_) {
-    for (auto at = bytes.find(kFlagsQuery); at != std::string_view::npos;
-         at = bytes.find(kFlagsQuery)) {
-      const std::size_t end = at + kFlagsQuery.size();
-      Feed(bytes.substr(0, end));
-      *answers_ += "\x1b[?" + std::to_string(*keyboardFlagsAnswer_) + "u";
-      bytes.remove_prefix(end);
+  for (;;) {
+    const ExtraAnswer* first = nullptr;
+    std::size_t firstAt = std::string_view::npos;
+    for (const ExtraAnswer& extra : extraAnswers_) {
+      const std::size_t at = bytes.find(extra.query);
+      if (at < firstAt) {
+        firstAt = at;
+        first = &extra;
+      }
     }
+    if (first == nullptr) break;
+    const std::size_t end = firstAt + first->query.size();
+    Feed(bytes.substr(0, end));
+    *answers_ += first->answer;
+    bytes.remove_prefix(end);
   }
   Feed(bytes);
   const std::string answers = std::move(*answers_);
   answers_.reset();
-  if (answersQueries_) SendBytes(answers);
+  if (!answersQueries_) return;
+  if (holdingAnswers_) {
+    heldAnswers_ += answers;
+  } else {
+    SendBytes(answers);
+  }
+}
+
+void PtyTerminal::ReleaseAnswers() {
+  holdingAnswers_ = false;
+  SendBytes(std::exchange(heldAnswers_, {}));
 }
 
 void PtyTerminal::Type(std::string_view utf8Text) {

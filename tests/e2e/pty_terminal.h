@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -85,6 +86,10 @@ struct Launch {
   bool foregroundWhenStopped = false;
   // The limit on open descriptors (RLIMIT_NOFILE) the program starts with; 0: as inherited.
   int openFileLimit = 0;
+  // The limits on the program's stack (RLIMIT_STACK) and on the size of the files it writes
+  // (RLIMIT_FSIZE), in bytes; 0: as inherited.
+  rlim_t stackLimit = 0;
+  rlim_t fileSizeLimit = 0;
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.
@@ -106,7 +111,18 @@ class PtyTerminal {
   // Before the start: the terminal also answers the keyboard-flags query (CSI ? u) with
   // CSI ? flags u, as a terminal that reports key events in full does (libvterm knows no such
   // query), ahead of whatever libvterm answers to the rest of the same output.
-  void AnswerKeyboardFlagsQuery(int flags) { keyboardFlagsAnswer_ = flags; }
+  void AnswerKeyboardFlagsQuery(int flags) {
+    extraAnswers_.push_back({"\x1b[?u", "\x1b[?" + std::to_string(flags) + "u"});
+  }
+  // Before the start: the terminal also answers the cursor-colour query (OSC 12 ; ?) with this
+  // colour (libvterm knows no such query), in its place among the others.
+  void AnswerCursorColourQuery(std::string_view colour) {
+    extraAnswers_.push_back({"\x1b]12;?\x1b\\", "\x1b]12;" + std::string(colour) + "\x1b\\"});
+  }
+  // The terminal holds back every answer until ReleaseAnswers, as over a link slower than any
+  // wait of the program; the answers then come in one write, in order.
+  void HoldAnswers() { holdingAnswers_ = true; }
+  void ReleaseAnswers();
   // Before the start: the terminal answers none of the program's queries, as a terminal that is
   // slow to answer, or never does.
   void AnswerNoQueries() { answersQueries_ = false; }
@@ -210,8 +226,15 @@ class PtyTerminal {
   std::string jobStatusBytes_;  // a report not yet read whole
   termios initialModes_{};
   std::string utf8Tail_;
-  std::optional<int> keyboardFlagsAnswer_;
+  // Queries libvterm does not answer, each with its answer.
+  struct ExtraAnswer {
+    std::string query;
+    std::string answer;
+  };
+  std::vector<ExtraAnswer> extraAnswers_;
   bool answersQueries_ = true;
+  bool holdingAnswers_ = false;
+  std::string heldAnswers_;
   std::optional<std::string> answers_;  // collecting the answers to one read of the output
   std::string typedBeforeStart_;
   std::string received_;

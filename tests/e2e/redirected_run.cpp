@@ -47,6 +47,8 @@ RedirectedRun::RedirectedRun(Options options) : terminal_(options.rows, options.
   if (options.input) {
     input_ = FileHolding(*options.input);
     options.launch.stdinFd = input_.Get();
+  } else if (options.inputFd >= 0) {
+    options.launch.stdinFd = options.inputFd;
   }
   if (options.captureOutput) {
     output_ = MemoryFile("renfold-stdout");

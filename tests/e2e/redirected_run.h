@@ -31,6 +31,7 @@ class RedirectedRun {
     bool answersQueries = true;  // the terminal answers the program's queries
     std::optional<int> keyboardFlagsAnswer =
         std::nullopt;  // it answers the keyboard-flags query so
+    int inputFd = -1;  // standard input from this descriptor (not owned), when input is none
   };
 
   explicit RedirectedRun(Options options);

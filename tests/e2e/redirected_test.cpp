@@ -1,5 +1,6 @@
 // Runs with standard input and/or standard output redirected: the bytes written, exactly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <tuple>
 
@@ -115,6 +116,33 @@ TEST_P(RedirectedOutputTest, CtrlCAtAPromptEndsTheFileWithBreak) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RedirectedOutputTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+class ScriptTest : public testing::TestWithParam<std::string_view> {
+ protected:
+  TempDir dir_;
+};
+
+// Two runs read one script file with DOS line ends in turn, as "(renfold ...; renfold ...) <
+// script" does: each takes its replies and the line feed of its last CR LF, so the second one
+// starts at its own first reply and renames too.
+TEST_P(ScriptTest, TwoRunsShareADosScriptFile) {
+  MakeFolders(dir_.Path(), {"games/a", "games/b"});
+  const UniqueFd script = FileHolding("y\r\nc:\\games\\x\r\ny\r\ny\r\nc:\\games\\z\r\ny\r\n");
+  for (const char* old : {"c:\\games\\a", "c:\\games\\b"}) {
+    RedirectedRun::Options options;
+    options.launch = ProgramLaunch(GetParam(), dir_.Path(), {old}, DefaultEnvironment());
+    options.inputFd = script.Get();
+    RedirectedRun run(options);
+    ASSERT_TRUE(run.Terminal().WaitForExit());
+    EXPECT_EQ(run.Terminal().Exit(), ExitStatus::Code(0));
+  }
+  EXPECT_EQ(EntriesOf(dir_.Path() / "games"), (std::vector<std::string>{"X", "Z"}));
+  EXPECT_EQ(ContentsOf(script.Get()).size(),
+            static_cast<std::size_t>(lseek(script.Get(), 0, SEEK_CUR)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ScriptTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace

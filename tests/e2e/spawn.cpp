@@ -44,6 +44,15 @@ struct ExecPlan {
 
 // Only async-signal-safe calls in the children: the parent may have threads.
 
+// Sets the soft limit (0: leaves it as it is); false when that fails.
+bool LowerSoftLimit(int resource, rlim_t value) {
+  if (value == 0) return true;
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0) return false;
+  limit.rlim_cur = value;
+  return setrlimit(resource, &limit) == 0;
+}
+
 // The redirections, the working directory, default signal handling, then the program.
 [[noreturn]] void ExecProgram(const ExecPlan& plan) {
   const Launch& launch = plan.launch;
@@ -61,6 +70,10 @@ struct ExecPlan {
     const auto limit = static_cast<rlim_t>(launch.openFileLimit);
     const rlimit files{limit, limit};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
+  }
+  if (!LowerSoftLimit(RLIMIT_STACK, launch.stackLimit) ||
+      !LowerSoftLimit(RLIMIT_FSIZE, launch.fileSizeLimit)) {
+    _exit(126);
   }
   sigset_t blocked;
   sigemptyset(&blocked);

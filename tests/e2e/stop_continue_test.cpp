@@ -1,5 +1,6 @@
 // SIGTSTP from outside: the terminal is given back while the program is stopped and taken again
-// on SIGCONT; and, where the kernel refuses the stop (an orphaned process group), at once.
+// on SIGCONT; and, where the kernel refuses the stop (an orphaned process group), at once, also
+// in a burst of stops and continues.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "dialogue_rows.h"
+#include "process_state.h"
 #include "program_support.h"
 #include "pty_terminal.h"
 #include "screen_expectation.h"
@@ -268,6 +270,51 @@ TEST_P(StopRefusedTest, TakesTheTerminalBackAtOnceAndRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopRefusedTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+// Stops and continues sent as fast as the test can, each SIGTSTP followed by a SIGCONT, to a
+// program whose stops the kernel refuses: their handlers run one right after the other, where a
+// continue could come in the middle of a stop's giving back. After every burst, once the program
+// has handled every signal and waits for a key again, its terminal is in raw mode.
+class StopBurstTest : public testing::TestWithParam<std::string_view> {
+ protected:
+  void SetUp() override { MakeFolders(dir_.Path(), {"games/cards"}); }
+  TempDir dir_;
+};
+
+// A fresh program per burst, each ended by SIGTERM; false when one of them could not be run.
+testing::AssertionResult CountCookedAfterBursts(std::string_view program, const TempDir& dir,
+                                                int runs, int pairs, int& cooked) {
+  for (int run = 0; run < runs; ++run) {
+    PtyTerminal terminal;
+    terminal.Start(ProgramLaunch(program, dir.Path(), {}, DefaultEnvironment()));
+    if (auto prompt = WaitForPromptAt(terminal, kPromptRow, kOldPathPrompt); !prompt) return prompt;
+    const termios raw = terminal.Modes();
+    for (int pair = 0; pair < pairs; ++pair) {
+      terminal.Signal(SIGTSTP);
+      terminal.Signal(SIGCONT);
+    }
+    if (auto settled = terminal.WaitFor([&] { return WaitsWithNothingPending(terminal.Pid()); },
+                                        "every stop and continue handled");
+        !settled) {
+      return settled;
+    }
+    if (!SameModes(terminal.Modes(), raw)) ++cooked;
+    terminal.Signal(SIGTERM);
+    if (auto ended = terminal.WaitForExit(); !ended) return ended;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_P(StopBurstTest, EveryBurstLeavesTheTerminalInRawMode) {
+  constexpr int kRuns = 50;
+  constexpr int kPairs = 100;
+  int cooked = 0;
+  ASSERT_TRUE(CountCookedAfterBursts(GetParam(), dir_, kRuns, kPairs, cooked));
+  EXPECT_EQ(cooked, 0) << "runs left on a terminal not in raw mode, of " << kRuns;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StopBurstTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace

@@ -18,9 +18,9 @@ bool FakeDos::Write(int handle, std::string_view bytes) {
   return true;
 }
 
-std::optional<std::uint8_t> FakeDos::ReadStdinByte() {
-  if (stdinPos_ >= stdinBytes.size()) return std::nullopt;
-  return static_cast<std::uint8_t>(stdinBytes[stdinPos_++]);
+host::StdinByte FakeDos::ReadStdinByte() {
+  if (stdinPos_ >= stdinBytes.size()) return {};
+  return {static_cast<std::uint8_t>(stdinBytes[stdinPos_++])};
 }
 
 std::string FakeDos::CommandTail() {

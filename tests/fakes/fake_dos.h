@@ -22,7 +22,7 @@ class FakeDos final : public host::Dos {
   bool NetworkInstalled() override { return network; }
   bool IsConsole(int handle) override;
   bool Write(int handle, std::string_view bytes) override;
-  std::optional<std::uint8_t> ReadStdinByte() override;
+  host::StdinByte ReadStdinByte() override;
   void PlainOutput(char character) override {
     output += character;
     plain += character;

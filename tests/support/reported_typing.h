@@ -33,4 +33,8 @@ inline std::string ReportedTyping(std::string_view text) {
   return out;
 }
 
+// Ctrl+PrtSc: Ctrl down, PrtSc pressed and released, Ctrl up.
+inline constexpr std::string_view kReportedCtrlPrintScreen =
+    "\x1b[57442;5u\x1b[57361;5u\x1b[57361;5:3u\x1b[57442;1:3u";
+
 }  // namespace renfold::test

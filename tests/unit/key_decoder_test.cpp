@@ -494,21 +494,83 @@ TEST(KeyDecoder, CursorColourAnswerTakenOnlyWhileExpected) {
   }
 }
 
-TEST(KeyDecoder, CursorColourAnswerFormIsAltBracketWhenNotExpected) {
-  const std::string_view alt = "\x1b]12;x";
+// Strings that only terminals send (OSC, DCS, APC, PM) are never typed, whether an answer is
+// expected or not: a late or unasked answer amid keys leaves the keys alone.
+TEST(KeyDecoder, TerminalStringsAreNeverTyped) {
+  const std::string_view strings[] = {
+      "\x1b]12;rgb:ffff/0000/0000\x1b\\",  // a cursor colour answered after its wait
+      "\x1b]12;rgb:ffff/0000/0000\x07",
+      "\x1b]11;rgb:0000/0000/0000\x1b\\",  // another colour
+      "\x1bP1$r0m\x1b\\",                  // a DCS answer
+      "\x1bP>|xterm(379)\x1b\\",
+      "\x1b_Gi=1;OK\x1b\\",          // an APC answer (graphics)
+      "\x1b^privacy message\x1b\\",  // a PM
+      "\x1b]2;title \xc3\xa9\x07",   // bytes beyond ASCII inside
+      "\x1b]l\x1b\\",
+      "\x1bPq#0;2;0;0;0\x18",  // cancelled by CAN
+  };
+  for (const std::string_view string : strings) {
+    for (const bool expected : {false, true}) {
+      for (const bool byteByByte : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(string));
+        const std::string bytes = "a" + std::string(string) + "b";
+        KeyDecoder decoder;
+        if (expected) decoder.ExpectCursorColourAnswer();
+        std::vector<KeyEvent> events;
+        if (byteByByte) {
+          for (const char ch : bytes) decoder.Feed(static_cast<std::uint8_t>(ch));
+        } else {
+          decoder.Feed(bytes);
+        }
+        EXPECT_FALSE(decoder.EscapePending());
+        EXPECT_EQ(Got(decoder.TakeEvents()), Expect({Char('a', 0x1E), Char('b', 0x30)}));
+      }
+    }
+  }
+}
+
+// The colour is taken whenever its answer comes while it is expected, keys before it or not.
+TEST(KeyDecoder, CursorColourAnswerTakenLateAmongKeys) {
   KeyDecoder decoder;
   decoder.ExpectCursorColourAnswer();
-  decoder.Feed("\x1b]12;#000\x1b\\");
-  ASSERT_TRUE(decoder.TakeCursorColourAnswer());
-  decoder.Feed(alt);  // once answered, Alt-] and what follows are keys again
-  EXPECT_EQ(Got(decoder.TakeEvents()), Got(DecodeWhole(alt)));
-  EXPECT_FALSE(Got(DecodeWhole(alt)).empty());
+  decoder.Feed("xyz\x1b[A");
+  decoder.ResolvePending();
+  decoder.Feed("\x1b]12;rgb:ffff/0000/0000\x1b\\q");
+  EXPECT_EQ(decoder.TakeCursorColourAnswer(), std::optional<std::string>("rgb:ffff/0000/0000"));
+  EXPECT_EQ(Got(decoder.TakeEvents()), Expect({Char('x', 0x2D), Char('y', 0x15), Char('z', 0x2C),
+                                               Grey(0x48, 0x48), Char('q', 0x10)}));
+  // Once taken, or once cancelled, a second answer is still never typed and gives no colour.
+  decoder.Feed("\x1b]12;#000000\x1b\\");
+  EXPECT_FALSE(decoder.TakeCursorColourAnswer());
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+}
 
-  KeyDecoder cancelled;
-  cancelled.ExpectCursorColourAnswer();
-  cancelled.CancelCursorColourAnswer();
-  cancelled.Feed(alt);
-  EXPECT_EQ(Got(cancelled.TakeEvents()), Got(DecodeWhole(alt)));
+// An introducer with nothing after it is Alt with its key: on the time-out, or when a key
+// follows at once; a control typed inside a string ends it and stays a key.
+TEST(KeyDecoder, StringIntroducerAloneIsAnAltKey) {
+  struct IntroducerCase {
+    std::string_view bytes;
+    std::vector<Press> presses;
+    bool resolve;
+  };
+  const IntroducerCase cases[] = {
+      {"\x1b]", {Special(0x1B, 0x1B, A)}, true},
+      {"\x1bP", {Special(0x19, 0x19, S | A)}, true},
+      {"\x1b]\x03", {Special(0x1B, 0x1B, A), Char(3, 0x2E, C)}, false},
+      {"\x1b]\r", {Special(0x1B, 0x1B, A), Char(13, 0x1C)}, false},
+      {"\x1b]12;rgb:0\x03", {Char(3, 0x2E, C)}, false},  // the string dropped, Ctrl-C kept
+      {"\x1b]12;rgb:0", {}, true},                       // cut short: dropped
+      {"\x1b]12;rgb:0\x1b", {Char(27, 0x01)}, true},     // the last ESC stands for itself
+  };
+  for (const IntroducerCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    KeyDecoder decoder;
+    decoder.Feed(c.bytes);
+    EXPECT_EQ(decoder.EscapePending(), c.resolve);
+    if (c.resolve) decoder.ResolvePending();
+    EXPECT_FALSE(decoder.EscapePending());
+    EXPECT_EQ(Got(decoder.TakeEvents()), Expect(c.presses));
+  }
 }
 
 TEST(KeyDecoder, CursorColourAnswerCutShortIsDroppedOnTimeout) {

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/latin1_locale.h"
@@ -161,9 +163,9 @@ TEST(Handles, StandardInputByteByByteAndStandardOutput) {
   inWrite.Reset();
   {
     const Redirect stdinFromPipe(0, inRead.Get());
-    EXPECT_EQ(dos.ReadStdinByte(), std::optional<std::uint8_t>('y'));
-    EXPECT_EQ(dos.ReadStdinByte(), std::optional<std::uint8_t>('\r'));
-    EXPECT_EQ(dos.ReadStdinByte(), std::nullopt);
+    EXPECT_EQ(dos.ReadStdinByte().byte, std::optional<std::uint8_t>('y'));
+    EXPECT_EQ(dos.ReadStdinByte().byte, std::optional<std::uint8_t>('\r'));
+    EXPECT_EQ(dos.ReadStdinByte(), StdinByte{});
   }
   std::array<int, 2> out{};
   ASSERT_EQ(::pipe(out.data()), 0);
@@ -188,17 +190,28 @@ TEST(Handles, StandardInputByteByByteAndStandardOutput) {
 // A folder on PATH with stand-in spoolers.
 class Spooler : public ::testing::Test {
  protected:
+  // Copies its input to <name>.out, which appears whole once the input has ended.
+  static constexpr const char* kCopy = "/bin/cat > \"$0.part\" && /bin/mv \"$0.part\" \"$0.out\"";
+
   void SetUp() override { path_.emplace("PATH", dir_.c_str()); }
   void TearDown() override { path_.reset(); }
-  // A spooler that copies its input to <name>.out.
   void Program(const std::string& name, const std::string& body) const {
     const fs::path file = dir_ / name;
     std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(file, fs::perms::owner_all);
   }
-  std::string Printed(const std::string& name) const {
-    std::ifstream in(dir_ / (name + ".out"));
+  // The file once it is there (the printer is closed without waiting for the spooler), or "".
+  std::string WhenWritten(const std::string& file) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(dir_ / file) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream in(dir_ / file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string Printed(const std::string& name) const { return WhenWritten(name + ".out"); }
+  bool Started(const std::string& name) const {
+    return fs::exists(dir_ / (name + ".part")) || fs::exists(dir_ / (name + ".out"));
   }
 
   const test::TempDir temp_{"renfold-spool"};
@@ -207,18 +220,18 @@ class Spooler : public ::testing::Test {
 };
 
 TEST_F(Spooler, TheCopyGoesToLp) {
-  Program("lp", "exec /bin/cat > \"$0.out\"");
-  Program("lpr", "exec /bin/cat > \"$0.out\"");
+  Program("lp", kCopy);
+  Program("lpr", kCopy);
   LinuxDos dos = MakeDos({"renfold"});
   EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
   EXPECT_TRUE(dos.Write(kPrinter, "MORE\r\n"));
   dos.ClosePrinter();
   EXPECT_EQ(Printed("lp"), "LINE\r\nMORE\r\n");
-  EXPECT_EQ(Printed("lpr"), "");
+  EXPECT_FALSE(Started("lpr"));
 }
 
 TEST_F(Spooler, ElseToLpr) {
-  Program("lpr", "exec /bin/cat > \"$0.out\"");
+  Program("lpr", kCopy);
   LinuxDos dos = MakeDos({"renfold"});
   EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
   dos.ClosePrinter();
@@ -240,6 +253,32 @@ TEST_F(Spooler, ASpoolerThatStopsReadingFails) {
   // More than a pipe holds, so the write waits until the spooler has gone.
   EXPECT_FALSE(dos.Write(kPrinter, std::string(1 << 20, 'x')));
   ::sigaction(SIGPIPE, &old, nullptr);
+}
+
+// Switching the copy off never waits for the spooler (here one that goes on after its input has
+// ended); a spooler that has ended is reaped at the next use of the printer.
+TEST_F(Spooler, TheCopyIsClosedWithoutWaitingAndTheEndedSpoolerReaped) {
+  Program("lp",
+          std::string(kCopy) +
+              " && echo $$ > \"$0.part\" && /bin/mv \"$0.part\" \"$0.pid\" && exec /bin/sleep 30");
+  LinuxDos dos = MakeDos({"renfold"});
+  EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
+  dos.ClosePrinter();
+  const std::string pidText = WhenWritten("lp.pid");
+  ASSERT_FALSE(pidText.empty()) << "the spooler did not see the end of its input";
+  const auto spooler = static_cast<pid_t>(std::stol(pidText));
+  EXPECT_EQ(Printed("lp"), "LINE\r\n");
+  // Still running, and not reaped.
+  siginfo_t state{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(spooler), &state, WEXITED | WNOHANG | WNOWAIT), 0);
+  EXPECT_EQ(state.si_pid, 0) << "the spooler ended before the printer was closed";
+
+  ::kill(spooler, SIGKILL);
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(spooler), &state, WEXITED | WNOWAIT), 0);
+  dos.ClosePrinter();
+  EXPECT_EQ(::waitid(P_PID, static_cast<id_t>(spooler), &state, WEXITED | WNOHANG), -1)
+      << "the ended spooler was not reaped";
+  EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(Terminate, RunsTheHookThenExitsWithTheStatus) {

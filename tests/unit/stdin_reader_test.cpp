@@ -27,7 +27,7 @@ OwnedFd FileHolding(std::string_view bytes) {
 // The bytes given out up to and with the first line end (a carriage return or a line feed).
 std::string ReadLine(StdinReader& reader) {
   std::string line;
-  while (const auto byte = reader.Next()) {
+  while (const auto byte = reader.Next().byte) {
     line.push_back(static_cast<char>(*byte));
     if (*byte == '\r' || *byte == '\n') break;
   }
@@ -71,15 +71,18 @@ TEST_P(StdinReaderFileTest, LeavesTheOffsetAtTheReplysEnd) {
   const OwnedFd file = FileHolding(GetParam().input);
   StdinReader reader(file.Get());
   EXPECT_EQ(ReadLine(reader), GetParam().firstLine);
-  EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), static_cast<off_t>(GetParam().firstLine.size()));
+  EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR),
+            static_cast<off_t>(GetParam().input.size() - GetParam().rest.size()));
   EXPECT_EQ(RestOf(file.Get()), GetParam().rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, StdinReaderFileTest,
     testing::Values(LineCase{"CarriageReturn", "y\rc:\\games\r", "y\r", "c:\\games\r"},
-                    // The line feed of a CR LF is left for the next reply, which skips it.
-                    LineCase{"CrLf", "y\r\nc:\\games\r\n", "y\r", "\nc:\\games\r\n"},
+                    // The line feed of a CR LF is taken with its line.
+                    LineCase{"CrLf", "y\r\nc:\\games\r\n", "y\r", "c:\\games\r\n"},
+                    LineCase{"CrLfAtTheEnd", "y\r\n", "y\r", ""},
+                    LineCase{"CrThenLineFeedLine", "y\r\n\nz", "y\r", "\nz"},
                     LineCase{"LineFeed", "y\nc:\\games\n", "y\n", "c:\\games\n"},
                     LineCase{"NoLineEnd", "c:\\ga", "c:\\ga", ""}),
     [](const auto& lineCase) { return std::string(lineCase.param.name); });
@@ -88,9 +91,26 @@ TEST(StdinReader, TheLineFeedOfACrLfDoesNotEndTheNextReply) {
   const OwnedFd file = FileHolding("y\r\nno\r\nrest");
   StdinReader reader(file.Get());
   EXPECT_EQ(ReadLine(reader), "y\r");
-  EXPECT_EQ(reader.Next(), '\n');
+  EXPECT_EQ(reader.Next().byte, '\n');
   EXPECT_EQ(ReadLine(reader), "no\r");
-  EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 6);
+  EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 7);
+}
+
+// A block that ends between the CR and the LF of a CR LF: the LF is taken from the file all
+// the same, and a byte other than LF is left there.
+TEST(StdinReader, TheLineFeedOfACrLfAcrossABlockEndIsTaken) {
+  for (const bool lineFeed : {true, false}) {
+    SCOPED_TRACE(lineFeed);
+    const std::string first(4095, 'a');
+    const OwnedFd file = FileHolding(first + "\r" + (lineFeed ? "\n" : "") + "next\r");
+    StdinReader reader(file.Get());
+    EXPECT_EQ(ReadLine(reader), first + "\r");
+    EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), lineFeed ? 4097 : 4096);
+    if (lineFeed) {
+      EXPECT_EQ(reader.Next().byte, '\n');
+    }
+    EXPECT_EQ(ReadLine(reader), "next\r");
+  }
 }
 
 TEST(StdinReader, ReadsAFileInBlocks) {
@@ -108,7 +128,7 @@ TEST(StdinReader, ReadsAFileInBlocks) {
 TEST(StdinReader, GivesBackWhatWasReadAheadAtTheEnd) {
   const OwnedFd file = FileHolding("c:\\games\\cards\r");
   StdinReader reader(file.Get());
-  EXPECT_EQ(reader.Next(), 'c');
+  EXPECT_EQ(reader.Next().byte, 'c');
   reader.GiveBackUnread();
   EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 1);
   EXPECT_EQ(RestOf(file.Get()), ":\\games\\cards\r");
@@ -132,8 +152,8 @@ TEST(StdinReader, TakesNothingPastTheReplyFromAPipe) {
 TEST(StdinReader, EndsAtTheEndOfTheInput) {
   const OwnedFd file = FileHolding("");
   StdinReader reader(file.Get());
-  EXPECT_EQ(reader.Next(), std::nullopt);
-  EXPECT_EQ(reader.Next(), std::nullopt);
+  EXPECT_EQ(reader.Next(), StdinByte{});
+  EXPECT_EQ(reader.Next(), StdinByte{});
 }
 
 }  // namespace

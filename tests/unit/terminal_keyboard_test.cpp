@@ -99,15 +99,15 @@ std::vector<PcKey> Keys(std::string_view ascii) {
 // Waits on another thread, so that a wait that never ends fails the test instead of hanging it.
 class BackgroundWait {
  public:
-  explicit BackgroundWait(TerminalKeyboard& keyboard)
-      : keyboard_(keyboard),
+  BackgroundWait(TerminalKeyboard& keyboard, InputWait& wait)
+      : wakeFd_(wait.WakeFd()),
         done_(std::async(std::launch::async, [&k = keyboard] { k.WaitForInput(); })) {}
   BackgroundWait(const BackgroundWait&) = delete;
   BackgroundWait& operator=(const BackgroundWait&) = delete;
   ~BackgroundWait() {
     // Never leave the thread blocked behind a failed expectation.
     while (done_.wait_for(10ms) != std::future_status::ready) {
-      TerminalKeyboard::Wake(keyboard_.WakeFd());
+      InputWait::Wake(wakeFd_);
     }
   }
   bool Ended(std::chrono::milliseconds within) {
@@ -115,23 +115,24 @@ class BackgroundWait {
   }
 
  private:
-  TerminalKeyboard& keyboard_;
+  int wakeFd_;
   std::future<void> done_;
 };
 
 TEST(TerminalKeyboard, KeysTypedAheadOfTheCursorQueryAreKept) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   // Typed before the query, mixed with the answer, and after it.
   pty.Type(
       "as\x1b[1;5D"
       "\x1b[12;40R"
       "df");
   pty.Type("\x1b[?1;2c");
-  const auto answers = keyboard.AskTerminal(5s);
+  keyboard.AskTerminal();
   EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b[c");
-  EXPECT_EQ(answers.cursor, (CellPos{12, 40}));
-  EXPECT_FALSE(answers.keyEventReports);
+  EXPECT_EQ(keyboard.StartPosition(5s), (CellPos{12, 40}));
+  EXPECT_FALSE(keyboard.FullKeyReportsOffered());
   auto expected = Keys("as");
   expected.push_back({0, 0x73});  // Ctrl-Left
   for (const PcKey key : Keys("df")) expected.push_back(key);
@@ -140,53 +141,147 @@ TEST(TerminalKeyboard, KeysTypedAheadOfTheCursorQueryAreKept) {
 
 TEST(TerminalKeyboard, CursorQueryWithoutAnswerKeepsTheKeys) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   pty.Type("qw");
-  const auto answers = keyboard.AskTerminal(20ms);
-  EXPECT_FALSE(answers.cursor);
-  EXPECT_FALSE(answers.keyEventReports);
+  keyboard.AskTerminal();
+  EXPECT_FALSE(keyboard.StartPosition(20ms));
+  EXPECT_FALSE(keyboard.FullKeyReportsOffered());
   EXPECT_EQ(TakeAll(keyboard), Keys("qw"));
-  // A late answer that looks like no key is dropped. Input that comes after a read that took
-  // everything is read by the next wait, which ends at once.
+  // A late answer is taken, not typed, and changes nothing. Input that comes after a read that
+  // took everything is read by the next wait, which ends at once.
   pty.Type(
       "\x1b[12;40R"
       "e");
   keyboard.WaitForInput();
   EXPECT_EQ(TakeAll(keyboard), Keys("e"));
+  EXPECT_FALSE(keyboard.StartPosition(20ms));
 }
 
 TEST(TerminalKeyboard, FlagsAnswerBeforeTheAttributesMeansFullKeyReports) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
-  // The answers in order, a key typed among them; the wait ends with the attributes.
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  // The answers in order, a key typed among them.
   pty.Type("\x1b[3;7R\x1b[?0ux\x1b[?62;22c");
-  const auto answers = keyboard.AskTerminal(5s);
-  EXPECT_EQ(answers.cursor, (CellPos{3, 7}));
-  EXPECT_TRUE(answers.keyEventReports);
+  keyboard.AskTerminal();
+  EXPECT_EQ(keyboard.StartPosition(5s), (CellPos{3, 7}));
   EXPECT_EQ(TakeAll(keyboard), Keys("x"));
+  EXPECT_TRUE(keyboard.FullKeyReportsOffered());
 }
 
 TEST(TerminalKeyboard, CursorColourAskedBeforeTheAttributesWhenWanted) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  std::vector<std::string> colours;
+  keyboard.OnCursorColour([&colours](std::string colour) { colours.push_back(colour); });
   pty.Type("\x1b[3;7Ra\x1b]12;rgb:0000/0000/0000\x1b\\b\x1b[?64;1c");
-  const auto answers = keyboard.AskTerminal(5s, true);
+  keyboard.AskTerminal(true);
   EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b]12;?\x1b\\\x1b[c");
-  EXPECT_EQ(answers.cursorColour, "rgb:0000/0000/0000");
+  keyboard.AwaitAnswers(5s);
+  EXPECT_EQ(colours, std::vector<std::string>{"rgb:0000/0000/0000"});
   EXPECT_EQ(TakeAll(keyboard), Keys("ab"));
-  // Asked no more: the same form is Alt-] and keys.
-  pty.Type("\x1b]12;x");
+  // Asked no more: another answer of the same form is still never typed.
+  pty.Type("\x1b]12;x\x07q");
   keyboard.WaitForInput();
-  EXPECT_EQ(TakeAll(keyboard).size(), 5U);
+  EXPECT_EQ(TakeAll(keyboard), Keys("q"));
+  EXPECT_EQ(colours.size(), 1U);
+}
+
+// Every answer comes after the first drawing has given up waiting (a slow link): each is taken
+// when it comes and none is typed, the keys among them are kept.
+TEST(TerminalKeyboard, AnswersAfterTheWaitAreTakenAndNeverTyped) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  keyboard.TakeFullKeyReportsIn(&modes);
+  std::vector<std::string> colours;
+  keyboard.OnCursorColour([&colours](std::string colour) { colours.push_back(colour); });
+  keyboard.AskTerminal(true);
+  EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b]12;?\x1b\\\x1b[c");
+  EXPECT_FALSE(keyboard.StartPosition(20ms));
+  pty.Type("a");
+  EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
+  pty.Type("\x1b[5;1Rs\x1b[?0ud\x1b]12;rgb:ffff/0000/0000\x1b\\f\x1b[?62;22cg");
+  std::vector<PcKey> got;
+  while (got.size() < 4) got.push_back(keyboard.ReadKey());
+  EXPECT_EQ(got, Keys("sdfg"));
+  EXPECT_EQ(colours, std::vector<std::string>{"rgb:ffff/0000/0000"});
+  EXPECT_TRUE(keyboard.FullKeyReportsOffered());
+  EXPECT_EQ(pty.Written(), "\x1b[>27u");
+  EXPECT_FALSE(keyboard.StartPosition(20ms));  // the drawing went ahead without it
+  // Answered: the position's form is a key again (Ctrl-F3 on xterm).
+  pty.Type("\x1b[1;5R");
+  EXPECT_EQ(keyboard.ReadKey(), (PcKey{0, 0x60}));
+}
+
+// The first drawing waits for the position alone: a terminal that answers it but not the
+// keyboard flags or the attributes ends the wait with its answer, and one that answers the
+// attributes without a position ends it with them. (Each within a bound far above any answer
+// here, which the wait must never reach.)
+TEST(TerminalKeyboard, ThePositionWaitEndsWithItsAnswerOrTheAttributes) {
+  struct Case {
+    std::string_view answers;
+    std::optional<CellPos> position;
+  };
+  for (const Case& c : {Case{"\x1b[7;3R", CellPos{7, 3}}, Case{"\x1b[?62;22c", std::nullopt}}) {
+    SCOPED_TRACE(testing::PrintToString(c.answers));
+    Pty pty;
+    InputWait wait;
+    TerminalKeyboard keyboard(pty.Slave(), wait);
+    keyboard.AskTerminal();
+    auto position = std::async(std::launch::async, [&keyboard] {
+      return keyboard.StartPosition(std::chrono::minutes(10));
+    });
+    pty.Type(c.answers);
+    ASSERT_EQ(position.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(position.get(), c.position);
+  }
+}
+
+// Answers still to come at the end are read then, so that they do not reach the shell.
+TEST(TerminalKeyboard, StartAnswersUnreadAtTheEndAreNotLeftForTheShell) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskTerminal(true);
+  EXPECT_FALSE(keyboard.StartPosition(20ms));
+  pty.Type("\x1b[5;1R\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[?62;22c");
+  modes.End();
+  pty.Type("z");
+  EXPECT_EQ(ReadAvailable(pty.Slave()), "z");
+}
+
+// A terminal that has answered the position and never answers the attributes (Eterm) has no more
+// answers to come: what is typed for the shell after the end stays there.
+TEST(TerminalKeyboard, TypingForTheShellStaysWhenNoAnswerCanCome) {
+  Pty pty;
+  TerminalModes modes(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  keyboard.TakeFullKeyReportsIn(&modes);
+  keyboard.AskTerminal();
+  pty.Type("\x1b[5;1R");
+  EXPECT_EQ(keyboard.StartPosition(5s), (CellPos{5, 1}));
+  pty.Type("ls");
+  modes.End();
+  EXPECT_EQ(ReadAvailable(pty.Slave()), "ls");
 }
 
 TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateReportsAtTheEnd) {
   Pty pty;
   TerminalModes modes(pty.Slave());
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   keyboard.TakeFullKeyReportsIn(&modes);
   pty.Type("\x1b[?1;2c");
-  EXPECT_FALSE(keyboard.AskTerminal(5s).keyEventReports);
+  keyboard.AskTerminal();
+  keyboard.AwaitAnswers(5s);
+  EXPECT_FALSE(keyboard.FullKeyReportsOffered());
   EXPECT_EQ(pty.Written(), "\x1b[6n\x1b[?u\x1b[c");
   pty.Type("x\x1b[?0u");  // the answer comes later, after a key
   keyboard.WaitForInput();
@@ -207,7 +302,8 @@ TEST(TerminalKeyboard, TakesFullKeyReportsWhenTheFlagsAnswerComesAndDropsLateRep
 TEST(TerminalKeyboard, AsksForTheFlagsAloneAndTakesTheLateAnswer) {
   Pty pty;
   TerminalModes modes(pty.Slave());
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   keyboard.TakeFullKeyReportsIn(&modes);
   keyboard.AskKeyboardFlags();
   EXPECT_EQ(pty.Written(), "\x1b[?u");  // asked, not waited for
@@ -221,7 +317,8 @@ TEST(TerminalKeyboard, AsksForTheFlagsAloneAndTakesTheLateAnswer) {
 TEST(TerminalKeyboard, AnAnswerStillUnreadAtTheEndIsNotLeftForTheShell) {
   Pty pty;
   TerminalModes modes(pty.Slave());
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   keyboard.TakeFullKeyReportsIn(&modes);
   keyboard.AskKeyboardFlags();
   EXPECT_EQ(pty.Written(), "\x1b[?u");
@@ -245,7 +342,8 @@ class CountingWatch final : public KeyWatch {
 
 TEST(TerminalKeyboard, ABreakPressBeforeAnyWatchGoesToTheFirstWatch) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   KeyEvent breakPress;
   breakPress.scan = scan::kScrollLockOrBreak;
   breakPress.extended = true;
@@ -266,7 +364,8 @@ TEST(TerminalKeyboard, ABreakPressBeforeAnyWatchGoesToTheFirstWatch) {
 
 TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   pty.Type("\x1b[P");
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{{0, 0x53}}));  // st's Del
   keyboard.ExpectFullKeyReports();
@@ -277,7 +376,8 @@ TEST(TerminalKeyboard, FullKeyReportsDecodedOnceExpected) {
 
 TEST(TerminalKeyboard, LineFeedsTypedBeforeRawModeAreEnter) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   keyboard.TypedBeforeRawMode(3);
   pty.Type("a\nb\n");
   EXPECT_EQ(TakeAll(keyboard),
@@ -287,7 +387,8 @@ TEST(TerminalKeyboard, LineFeedsTypedBeforeRawModeAreEnter) {
 
 TEST(TerminalKeyboard, LoneEscIsAKeyOnceNothingFollows) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   pty.Type("\x1b");
   EXPECT_EQ(keyboard.ReadKey(), (PcKey{27, 0x01}));
   pty.Type("\x1bz");
@@ -305,7 +406,8 @@ class RecordingWatch final : public KeyWatch {
 
 TEST(TerminalKeyboard, EveryKeyPassesTheWatchAndSwallowedOnesStayOut) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   RecordingWatch watch;
   keyboard.SetWatch(&watch);
   pty.Type("axb");
@@ -315,7 +417,8 @@ TEST(TerminalKeyboard, EveryKeyPassesTheWatchAndSwallowedOnesStayOut) {
 
 TEST(TerminalKeyboard, DiscardTakesInWhatArrivedAndDropsIt) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   pty.Type("abc");
   keyboard.Discard();
   EXPECT_FALSE(keyboard.KeyWaiting());
@@ -326,7 +429,8 @@ TEST(TerminalKeyboard, DiscardTakesInWhatArrivedAndDropsIt) {
 
 TEST(TerminalKeyboard, APasteLongerThanOneReadArrivesWhole) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   const std::string paste(600, 'q');
   pty.Type(paste);
   keyboard.WaitForInput();
@@ -335,75 +439,79 @@ TEST(TerminalKeyboard, APasteLongerThanOneReadArrivesWhole) {
 
 TEST(TerminalKeyboard, WakePipeEndsAWaitAndIsDrained) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   {
-    BackgroundWait wait(keyboard);
-    TerminalKeyboard::Wake(keyboard.WakeFd());
-    EXPECT_TRUE(wait.Ended(5s));
+    BackgroundWait waiting(keyboard, wait);
+    InputWait::Wake(wait.WakeFd());
+    EXPECT_TRUE(waiting.Ended(5s));
   }
   // The wake-up was used up: the next wait lasts until input comes.
-  BackgroundWait wait(keyboard);
-  EXPECT_FALSE(wait.Ended(50ms));
+  BackgroundWait waiting(keyboard, wait);
+  EXPECT_FALSE(waiting.Ended(50ms));
   pty.Type("k");
-  EXPECT_TRUE(wait.Ended(5s));
+  EXPECT_TRUE(waiting.Ended(5s));
   EXPECT_EQ(TakeAll(keyboard), Keys("k"));
 }
 
 std::atomic<int> gWakeFd{-1};
 
 extern "C" void WakeOnSignal(int) {
-  TerminalKeyboard::Wake(gWakeFd.load());
+  InputWait::Wake(gWakeFd.load());
 }
 
 TEST(TerminalKeyboard, SignalHandlerWakeEndsTheNextWait) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
-  gWakeFd.store(keyboard.WakeFd());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
+  gWakeFd.store(wait.WakeFd());
   struct sigaction action {};
   action.sa_handler = WakeOnSignal;
   struct sigaction previous {};
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
   ::raise(SIGUSR1);
-  BackgroundWait wait(keyboard);
-  EXPECT_TRUE(wait.Ended(5s));
+  BackgroundWait waiting(keyboard, wait);
+  EXPECT_TRUE(waiting.Ended(5s));
   ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
 // After the end of input a wait must block on the wake pipe alone, not return at once.
-void ExpectWaitsBlockOnlyOnTheWakePipe(TerminalKeyboard& keyboard) {
+void ExpectWaitsBlockOnlyOnTheWakePipe(TerminalKeyboard& keyboard, InputWait& wait) {
   EXPECT_FALSE(keyboard.KeyWaiting());
   EXPECT_TRUE(keyboard.InputEnded());
   for (int round = 0; round < 2; ++round) {
-    BackgroundWait wait(keyboard);
-    EXPECT_FALSE(wait.Ended(50ms));
-    TerminalKeyboard::Wake(keyboard.WakeFd());
-    EXPECT_TRUE(wait.Ended(5s));
+    BackgroundWait waiting(keyboard, wait);
+    EXPECT_FALSE(waiting.Ended(50ms));
+    InputWait::Wake(wait.WakeFd());
+    EXPECT_TRUE(waiting.Ended(5s));
   }
-  const auto answers = keyboard.AskTerminal(20ms);
-  EXPECT_FALSE(answers.cursor);
-  EXPECT_FALSE(answers.keyEventReports);
+  keyboard.AskTerminal();
+  EXPECT_FALSE(keyboard.StartPosition(20ms));
+  EXPECT_FALSE(keyboard.FullKeyReportsOffered());
 }
 
 TEST(TerminalKeyboard, HangUpEndsInputWithoutSpinning) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   pty.Type("ab\x1b");
   EXPECT_EQ(keyboard.ReadKey(), Keys("a")[0]);
   pty.CloseMaster();        // the slave now reads EIO
   keyboard.WaitForInput();  // the hang-up ends the wait at once and is read
   // What came before the end is kept; nothing can follow the ESC any more, so it is a key.
   EXPECT_EQ(TakeAll(keyboard), (std::vector<PcKey>{Keys("b")[0], {27, 0x01}}));
-  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard, wait);
 }
 
 TEST(TerminalKeyboard, EndOfFileEndsInputWithoutSpinning) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  TerminalKeyboard keyboard(fds[0]);
+  InputWait wait;
+  TerminalKeyboard keyboard(fds[0], wait);
   WriteAll(fds[1], "z");
   ::close(fds[1]);
   EXPECT_EQ(keyboard.ReadKey(), Keys("z")[0]);
-  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard, wait);
   ::close(fds[0]);
 }
 
@@ -418,7 +526,8 @@ TEST(TerminalKeyboard, TerminalGoneRunsTheHangUpActionOnce) {
     Pty pty;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    TerminalKeyboard keyboard(c.pty ? pty.Slave() : fds[0]);
+    InputWait wait;
+    TerminalKeyboard keyboard(c.pty ? pty.Slave() : fds[0], wait);
     int hangUps = 0;
     keyboard.SetHangUpAction([&] { ++hangUps; });
     if (c.pty) pty.Type("a");
@@ -439,10 +548,11 @@ TEST(TerminalKeyboard, TerminalGoneRunsTheHangUpActionOnce) {
 }
 
 TEST(TerminalKeyboard, HeadlessHasNoKeysAndWaitsOnTheWakePipe) {
-  TerminalKeyboard keyboard(-1);
+  InputWait wait;
+  TerminalKeyboard keyboard(-1, wait);
   bool hungUp = false;
   keyboard.SetHangUpAction([&] { hungUp = true; });  // no terminal is no hang-up
-  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard);
+  ExpectWaitsBlockOnlyOnTheWakePipe(keyboard, wait);
   EXPECT_FALSE(hungUp);
 }
 
@@ -454,7 +564,8 @@ namespace {
 
 TEST(TerminalKeyboard, ConsoleKeycodesAfterTheBytesTypedBeforeTheSwitch) {
   Pty pty;
-  TerminalKeyboard keyboard(pty.Slave());
+  InputWait wait;
+  TerminalKeyboard keyboard(pty.Slave(), wait);
   pty.Type("ab");
   keyboard.TakeInTypedBytes();
   ConsoleKeyboardMode mode;  // not taken: a pseudo-terminal has no keyboard mode
@@ -483,7 +594,8 @@ TEST(TerminalKeyboard, TheLinuxConsolesPauseFormIsThePauseKey) {
   } watch;
   for (const bool console : {true, false}) {
     Pty pty;
-    TerminalKeyboard keyboard(pty.Slave());
+    InputWait wait;
+    TerminalKeyboard keyboard(pty.Slave(), wait);
     if (console) keyboard.KnowLinuxConsole();
     keyboard.SetWatch(&watch);
     watch.count = 0;

@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "console/host/linux/input_wait.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
-#include "console/host/linux/terminal_keyboard.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/linux/tty_session.h"
 #include "tests/unit/child_process.h"
@@ -95,7 +95,7 @@ const ZeroWriteCase kZeroWriteCases[] = {
      SIGTERM},
     {"WakeByte",
      [](int fd) {
-       TerminalKeyboard::Wake(fd);
+       InputWait::Wake(fd);
        return true;
      }},
 };

@@ -10,6 +10,8 @@ void ConsoleKeyboard::Take(LinuxConsoleKind kind, TerminalModes& modes,
                            TerminalKeyboard& keyboard) {
   if (kind == LinuxConsoleKind::Own && mode_.Prepare(modes)) {
     terminal::Keymap keymap = ReadConsoleKeymap(modes.Terminal());
+    // The console's answers come as bytes, not as keycodes: all of them before the switch.
+    keyboard.AwaitAnswers();
     keyboard.TakeInTypedBytes();
     if (mode_.Take()) {
       keys_.emplace(modes.Terminal(), mode_, std::move(keymap));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "console/host/cp437.h"
@@ -18,8 +19,8 @@ namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::size_t kMaxScanned = 2;  // an old and a new name in a shared folder
-constexpr std::size_t kListingBuffer =
-    std::size_t{64} * 1024;  // directory entries per read, on the stack
+// Directory entries per read. Off the stack: the program must run under a small stack limit.
+constexpr std::size_t kListingBuffer = std::size_t{64} * 1024;
 
 // A name looked for in one pass over a folder: by its own bytes and case-insensitively.
 struct Scanned {
@@ -51,13 +52,14 @@ void See(const dirent64& entry, std::string_view hostName, Scanned& s) {
 // One pass over the entries of a readable directory descriptor (read from its start: a
 // descriptor is listed once) for every name in `scanned`; 0 or errno.
 int ScanFolder(int listing, std::span<Scanned> scanned) {
-  alignas(dirent64) std::array<char, kListingBuffer> buffer;
+  // new[] aligns for every fundamental type, dirent64 included.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
   for (;;) {
-    const ssize_t got = ::getdents64(listing, buffer.data(), buffer.size());
+    const ssize_t got = ::getdents64(listing, buffer.get(), kListingBuffer);
     if (got < 0) return errno;
     if (got == 0) return 0;
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
       at += entry->d_reclen;
       const std::string_view hostName(entry->d_name);
       for (Scanned& s : scanned) See(*entry, hostName, s);

@@ -73,7 +73,7 @@ bool LinuxDos::FlushOutput() {
   return written;
 }
 
-std::optional<std::uint8_t> LinuxDos::ReadStdinByte() {
+StdinByte LinuxDos::ReadStdinByte() {
   FlushOutput();
   return stdin_.Next();
 }

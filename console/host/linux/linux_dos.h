@@ -48,11 +48,14 @@ class LinuxDos final : public Dos {
   // The handles are compared with this session's terminal (which must outlive this object),
   // instead of opening the controlling terminal for each question.
   void UseTerminal(const TtySession* terminal) { terminal_ = terminal; }
+  // A redirected standard input that is a pipe or a device waits in the program's one wait (not
+  // owned), so that a signal ends the wait.
+  void WaitIn(InputWait* wait) { stdin_.WaitIn(wait); }
   // Standard output is gathered (with the plain output) and written by FlushOutput, which
   // reading standard input and Terminate do first.
   bool Write(int handle, std::string_view bytes) override;
   bool FlushOutput() override;
-  std::optional<std::uint8_t> ReadStdinByte() override;
+  StdinByte ReadStdinByte() override;
   void PlainOutput(char character) override;
   std::string CommandTail() override { return commandTail_; }
   RenameResult Rename(std::string_view oldName, std::string_view newName) override {

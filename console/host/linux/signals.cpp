@@ -6,8 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
-#include "console/host/linux/terminal_keyboard.h"
+#include "console/host/linux/input_wait.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
@@ -16,8 +17,14 @@ namespace {
 // Set once by InstallSignalHandlers before any handler can run; only read by the handlers.
 SignalTargets gTargets;
 std::atomic<bool> gInstalled{false};
-// Counts SIGCONT deliveries, so that a stop that did not happen is noticed.
-std::atomic<unsigned> gContinues{0};
+
+// The stack that the ending and crash handlers run on: a stack overflow leaves no room on the
+// program's own for even the handler's frame, and the terminal would stay as the program set it.
+constexpr std::size_t kHandlerStackSize = std::size_t{64} * 1024;
+alignas(16) std::array<std::byte, kHandlerStackSize> gHandlerStack;
+// The alternate stack found at installation, put back by RemoveSignalHandlers.
+stack_t gPreviousStack{};
+bool gStackInstalled = false;
 
 // A handler must leave errno as it found it.
 class ErrnoKeeper {
@@ -44,23 +51,39 @@ void TakeTerminalAgain() noexcept {
   if (TerminalModes* modes = Terminal()) modes->Resume();
 }
 
+// The signal that a handler keeps blocked while it runs, besides its own: the stop and the
+// continue handlers must never run one inside the other (a continue in the middle of a stop's
+// giving back would take the terminal again and then have the rest of it given back).
+int HeldOff(int signal) noexcept {
+  if (signal == SIGTSTP) return SIGCONT;
+  if (signal == SIGCONT) return SIGTSTP;
+  return 0;
+}
+
 // previous, when given, receives the disposition that the signal had.
 void SetDisposition(int signal, void (*handler)(int), int flags,
                     struct sigaction* previous = nullptr) noexcept {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  if (const int held = HeldOff(signal); held != 0 && handler != SIG_DFL && handler != SIG_IGN) {
+    sigaddset(&action.sa_mask, held);
+  }
   action.sa_flags = flags;
   sigaction(signal, &action, previous);
+}
+
+void BlockSignal(int signal, bool block) noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 // Delivers the signal again with its default action, at once.
 void RaiseByDefault(int signal) noexcept {
   SetDisposition(signal, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  BlockSignal(signal, false);
   raise(signal);
 }
 
@@ -71,7 +94,7 @@ void RaiseByDefault(int signal) noexcept {
 
 // Ends a blocked wait of the program.
 void WakeTheProgram() noexcept {
-  if (gTargets.wakeFd >= 0) TerminalKeyboard::Wake(gTargets.wakeFd);
+  if (gTargets.wakeFd >= 0) InputWait::Wake(gTargets.wakeFd);
 }
 
 void OnBreakKey(int /*signal*/) {
@@ -97,9 +120,10 @@ void OnResize(int /*signal*/) {
   RequestRedraw();
 }
 
+// Takes the terminal again when the stop handler has not (a SIGCONT without a stop): taking
+// modes already taken does nothing.
 void OnContinue(int /*signal*/) {
   const ErrnoKeeper keep;
-  gContinues.fetch_add(1);
   TakeTerminalAgain();
   RequestRedraw();  // the shell wrote on the terminal while the program was stopped
 }
@@ -107,11 +131,12 @@ void OnContinue(int /*signal*/) {
 void OnStopRequest(int signal) {
   const ErrnoKeeper keep;
   GiveBackTerminal();
-  const unsigned continues = gContinues.load();
-  RaiseByDefault(signal);  // stops here until SIGCONT, whose handler takes the terminal again
+  // Stops here until SIGCONT, which stays pending until this handler returns. An orphaned
+  // process group is not stopped at all.
+  RaiseByDefault(signal);
+  BlockSignal(signal, true);  // until the handler returns, as while it began
   SetDisposition(signal, &OnStopRequest, SA_RESTART);
-  // An orphaned process group is not stopped, and no SIGCONT comes.
-  if (gContinues.load() == continues) TakeTerminalAgain();
+  TakeTerminalAgain();
 }
 
 void OnDivideError(int signal, siginfo_t* info, void* /*context*/) {
@@ -164,10 +189,11 @@ const int kEndingSignals[] = {
 // The dispositions found at installation, by signal number, put back by RemoveSignalHandlers.
 std::array<struct sigaction, NSIG> gPrevious{};
 
-// A hang-up ignored by whoever started the program (nohup) stays ignored; a hang-up seen on the
-// terminal's reads still ends the program (EndAsBySignal).
+// Ignored by whoever started the program, these stay ignored: a hang-up (nohup; a hang-up seen
+// on the terminal's reads still ends the program, EndAsBySignal), and the file size limit (a
+// write past it then fails, as a write to a full disk does, and the program goes on).
 bool KeptIgnored(int signal) {
-  if (signal != SIGHUP) return false;
+  if (signal != SIGHUP && signal != SIGXFSZ) return false;
   struct sigaction current {};
   return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
          current.sa_handler == SIG_IGN;
@@ -178,7 +204,26 @@ void Install(int signal, void (*handler)(int), int flags) {
     sigaction(signal, nullptr, &gPrevious[signal]);
     return;
   }
-  SetDisposition(signal, handler, flags, &gPrevious[signal]);
+  // The ending handlers run on their own stack: they must work after a stack overflow.
+  SetDisposition(signal, handler, handler == kOnEnd ? flags | SA_ONSTACK : flags,
+                 &gPrevious[signal]);
+}
+
+// Gives the ending and crash handlers their stack, unless the system needs more for a signal
+// frame than it holds.
+void InstallHandlerStack() noexcept {
+  const long minimum = sysconf(_SC_MINSIGSTKSZ);
+  if (minimum > 0 && static_cast<std::size_t>(minimum) * 4 > gHandlerStack.size()) return;
+  stack_t stack{};
+  stack.ss_sp = gHandlerStack.data();
+  stack.ss_size = gHandlerStack.size();
+  gStackInstalled = sigaltstack(&stack, &gPreviousStack) == 0;
+}
+
+void RemoveHandlerStack() noexcept {
+  if (!gStackInstalled) return;
+  sigaltstack(&gPreviousStack, nullptr);
+  gStackInstalled = false;
 }
 
 // The handlers that only give the terminal back (and take it again): without a terminal their
@@ -215,6 +260,7 @@ KeyEvent BreakKeyEvent() noexcept {
 bool InstallSignalHandlers(const SignalTargets& targets) {
   if (gInstalled.exchange(true)) return false;
   gTargets = targets;
+  if (Terminal() != nullptr) InstallHandlerStack();
   ForEachDisposition(&Install);
   struct sigaction divide {};
   divide.sa_sigaction = &OnDivideError;
@@ -229,6 +275,7 @@ void RemoveSignalHandlers() {
   ForEachDisposition(
       [](int signal, void (*)(int), int) { sigaction(signal, &gPrevious[signal], nullptr); });
   sigaction(SIGFPE, &gPrevious[SIGFPE], nullptr);
+  RemoveHandlerStack();
   gTargets = SignalTargets{};
   gInstalled.store(false);
 }

@@ -42,11 +42,16 @@ struct SignalTargets {
 // - SIGTERM, SIGQUIT, SIGHUP and every other signal whose default action ends the process
 //   (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,
 //   SIGSTKFLT, SIGPWR, the real-time signals): the terminal given back (every mode taken), then
-//   the signal's default action. A SIGHUP ignored at installation (nohup) stays ignored.
+//   the signal's default action. A SIGHUP (nohup) or SIGXFSZ ignored at installation stays
+//   ignored.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal given back, then the signal again, by
 //   default.
-// - SIGTSTP: the terminal given back, then the process stops; SIGCONT: every mode taken again,
-//   and a redraw requested.
+//   These and the ending signals are handled on a stack of their own (sigaltstack), so that a
+//   stack overflow still gives the terminal back.
+// - SIGTSTP: the terminal given back, then the process stops, and every mode is taken again when
+//   it goes on (at once where the system does not stop it); SIGCONT: every mode taken again
+//   (nothing to do when they are), and a redraw requested. Neither handler runs inside the
+//   other.
 // - SIGWINCH: a redraw requested (the terminal's size changed).
 // - SIGFPE: the divide-error handler's OnFault for a real fault; its OnSent, then one byte to
 //   wakeFd, when another process sent it.

@@ -12,12 +12,6 @@ namespace {
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 
-// Waits until the descriptor is ready (a descriptor left non-blocking by someone else).
-void AwaitReadable(int fd) {
-  pollfd wait{fd, POLLIN, 0};
-  ::poll(&wait, 1, -1);
-}
-
 }  // namespace
 
 bool StdinReader::IsRegularFile() {
@@ -28,7 +22,25 @@ bool StdinReader::IsRegularFile() {
   return *regular_;
 }
 
-long StdinReader::Fill(std::size_t want) {
+// Waits until the input is ready; false when a signal came first. A regular file is always ready.
+bool StdinReader::AwaitInput() {
+  if (IsRegularFile()) return true;
+  if (wait_ == nullptr) {
+    pollfd ready{fd_, POLLIN, 0};
+    ::poll(&ready, 1, -1);
+    return true;
+  }
+  for (;;) {
+    const InputWait::Outcome outcome = wait_->Wait(fd_, -1);
+    if (outcome.woken) return false;
+    if (outcome.revents != 0) return true;
+  }
+}
+
+std::optional<long> StdinReader::Fill(std::size_t want) {
+  // A pipe or a device waits in the program's wait, where a signal can end it; a descriptor left
+  // non-blocking by someone else waits there too.
+  if (!IsRegularFile() && !AwaitInput()) return std::nullopt;
   for (;;) {
     const ssize_t got = ::read(fd_, block_.data(), want);
     if (got >= 0) {
@@ -37,7 +49,7 @@ long StdinReader::Fill(std::size_t want) {
       return static_cast<long>(got);
     }
     if (errno == EAGAIN) {
-      AwaitReadable(fd_);
+      if (!AwaitInput()) return std::nullopt;
     } else if (errno != EINTR) {
       return -1;
     }
@@ -51,19 +63,44 @@ bool StdinReader::EndsLine(std::uint8_t byte) {
   return byte == kCarriageReturn || (byte == kLineFeed && !afterCr);
 }
 
-std::optional<std::uint8_t> StdinReader::Next() {
-  if (at_ == size_ && Fill(IsRegularFile() ? block_.size() : 1) <= 0) return std::nullopt;
+StdinByte StdinReader::Next() {
+  if (at_ == size_) {
+    const std::optional<long> filled = Fill(IsRegularFile() ? block_.size() : 1);
+    if (!filled) return {std::nullopt, true};
+    if (*filled <= 0) return {};
+  }
   const std::uint8_t byte = block_[at_++];
-  if (EndsLine(byte)) GiveBackUnread();
-  return byte;
+  if (EndsLine(byte)) {
+    TakeLineFeedOfCrLf();
+    GiveBackUnread();
+  }
+  return {byte};
+}
+
+// After a carriage return at the end of the block, the file's next byte is looked at: a line feed
+// stays in the block (given out next, ending nothing), anything else goes back to the file.
+void StdinReader::TakeLineFeedOfCrLf() {
+  if (!afterCr_ || at_ != size_ || !IsRegularFile()) return;
+  std::uint8_t next = 0;
+  if (::read(fd_, &next, 1) != 1) return;
+  if (next == kLineFeed) {
+    block_[0] = next;
+    at_ = 0;
+    size_ = 1;
+  } else {
+    ::lseek(fd_, -1, SEEK_CUR);
+  }
 }
 
 void StdinReader::GiveBackUnread() {
-  if (at_ == size_) return;
-  const auto unread = static_cast<off_t>(size_ - at_);
+  // The line feed that completes a CR LF belongs to the line it ends.
+  const bool keepLineFeed = afterCr_ && at_ < size_ && block_[at_] == kLineFeed;
+  const std::size_t keep = at_ + (keepLineFeed ? 1 : 0);
+  if (keep == size_) return;
+  const auto unread = static_cast<off_t>(size_ - keep);
   // A file that cannot seek back keeps its bytes here, which are still given out in order.
   if (::lseek(fd_, -unread, SEEK_CUR) < 0) return;
-  size_ = at_;
+  size_ = keep;
 }
 
 }  // namespace renfold::host::linux_host

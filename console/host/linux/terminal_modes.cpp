@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "console/host/linux/write_all.h"
@@ -56,14 +58,21 @@ class SignalsHeld {
 TerminalModes::Entry* TerminalModes::NextFree() noexcept {
   const std::size_t count = count_.load();
   if (!HasTerminal() || ended_.load() || count == kMaxModes) return nullptr;
-  return &entries_[count];
+  if (!entries_) {
+    try {
+      entries_ = std::make_unique<std::array<Entry, kMaxModes>>();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return &At(count);
 }
 
 // A handler that ran between the change and the count would leave the change unmarked (never
 // undone), or undo a change not yet made.
 TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
   // Taking an entry that writes nothing changes nothing a handler could find half done.
-  if (entry.kind == Kind::Bytes && entry.bytes.Resume().empty()) return MarkTaken();
+  if (entry.kind == Kind::Bytes && entry.bytes.Take().empty()) return MarkTaken();
   const SignalsHeld held;
   Apply(entry, true);
   return MarkTaken();
@@ -78,14 +87,14 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeBytes(std::string_view t
                                                               std::string_view undo,
                                                               Settle settle) {
   Entry* entry = NextFree();
-  if (entry == nullptr || !entry->bytes.Set(undo, take)) return std::nullopt;
+  if (entry == nullptr || !entry->bytes.Set(take, undo)) return std::nullopt;
   entry->kind = Kind::Bytes;
   entry->settle = std::move(settle);
   return TakeNext(*entry);
 }
 
 bool TerminalModes::SetBytes(ModeId id, std::string_view take, std::string_view undo) {
-  return id < count_.load() && entries_[id].bytes.Set(undo, take);
+  return id < count_.load() && At(id).bytes.Set(take, undo);
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long request, int take,
@@ -101,8 +110,8 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long requ
 
 void TerminalModes::SetIoctl(ModeId id, int take, int undo) noexcept {
   if (id >= count_.load()) return;
-  entries_[id].takeArgument.store(take);
-  entries_[id].undoArgument.store(undo);
+  At(id).takeArgument.store(take);
+  At(id).undoArgument.store(undo);
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeTermios(const termios& taken,
@@ -157,7 +166,7 @@ void TerminalModes::Apply(const Entry& entry, bool take) noexcept {
 bool TerminalModes::ApplyOn(int fd, const Entry& entry, bool take) noexcept {
   switch (entry.kind) {
     case Kind::Bytes:
-      return WriteAll(fd, take ? entry.bytes.Resume() : entry.bytes.Restore());
+      return WriteAll(fd, take ? entry.bytes.Take() : entry.bytes.Undo());
     case Kind::Ioctl: {
       const int argument = take ? entry.takeArgument.load() : entry.undoArgument.load();
       int result = 0;
@@ -174,13 +183,13 @@ bool TerminalModes::ApplyOn(int fd, const Entry& entry, bool take) noexcept {
 
 void TerminalModes::Suspend() noexcept {
   if (!taken_.exchange(false)) return;
-  for (std::size_t i = count_.load(); i > 0; --i) Apply(entries_[i - 1], false);
+  for (std::size_t i = count_.load(); i > 0; --i) Apply(At(i - 1), false);
 }
 
 bool TerminalModes::Resume() noexcept {
   if (ended_.load() || count_.load() == 0) return false;
   if (taken_.exchange(true)) return true;
-  for (std::size_t i = 0; i < count_.load(); ++i) Apply(entries_[i], true);
+  for (std::size_t i = 0; i < count_.load(); ++i) Apply(At(i), true);
   return true;
 }
 
@@ -193,7 +202,7 @@ void TerminalModes::End() {
   ended_.store(true);
   if (!taken_.exchange(false)) return;
   for (std::size_t i = count_.load(); i > 0; --i) {
-    Entry& entry = entries_[i - 1];
+    Entry& entry = At(i - 1);
     Apply(entry, false);
     if (entry.settle) entry.settle();
   }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -93,7 +94,7 @@ class TerminalModes {
   enum class Kind : unsigned char { Bytes, Ioctl, Termios };
   struct Entry {
     Kind kind = Kind::Bytes;
-    terminal::TerminalRestoreBytes bytes;  // Restore() undoes, Resume() takes again
+    terminal::TerminalRestoreBytes bytes;
     unsigned long request = 0;
     std::atomic<int> takeArgument{0};
     std::atomic<int> undoArgument{0};
@@ -102,8 +103,10 @@ class TerminalModes {
     Settle settle;
   };
 
-  // The next free entry, or nullptr when the list is full or there is no terminal.
+  // The next free entry, or nullptr when the list is full, there is no terminal or no memory.
   Entry* NextFree() noexcept;
+  // Entries below count_ only: the list exists once one was counted.
+  Entry& At(std::size_t index) const noexcept { return (*entries_)[index]; }
   // Takes the mode of the entry just filled and adds it to the list, with no handler between.
   ModeId TakeNext(Entry& entry) noexcept;
   // Marks the modes taken and counts the entry just filled in the list.
@@ -117,7 +120,9 @@ class TerminalModes {
   std::array<char, kMaxPath + 1> devicePath_{};
   dev_t device_ = 0;
   std::atomic<int> reopened_{-1};
-  std::array<Entry, kMaxModes> entries_{};
+  // Some 20 KB: made at the first mode taken, off the stack of the program's start and not at
+  // all without a terminal. The handlers read only entries already counted.
+  std::unique_ptr<std::array<Entry, kMaxModes>> entries_;
   std::atomic<std::size_t> count_{0};
   std::atomic<bool> taken_{false};
   std::atomic<bool> ended_{false};

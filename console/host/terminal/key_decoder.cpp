@@ -18,7 +18,9 @@ using modifier::kShift;
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kCtrlCByte = 0x03;
 constexpr std::uint8_t kBelByte = 0x07;
-constexpr int kParamLimit = 0x110000;  // beyond Unicode: larger numbers name no key either
+constexpr std::uint8_t kCancelByte = 0x18;      // CAN: ends a string, dropped with it
+constexpr std::uint8_t kSubstituteByte = 0x1A;  // SUB: the same
+constexpr int kParamLimit = 0x110000;           // beyond Unicode: larger numbers name no key either
 
 // The shapes of key sequences. Csi and Ss3 end in a letter and carry the xterm modifier as
 // parameter (CSI 1;5D, SS3 5D); CsiNumber is CSI n ~ with the modifier as second parameter
@@ -209,11 +211,11 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     case State::Utf8:
       InUtf8(byte);
       break;
-    case State::Osc:
-      InOsc(byte);
+    case State::String:
+      InString(byte);
       break;
-    case State::OscEscape:
-      AfterOscEscape(byte);
+    case State::StringEscape:
+      AfterStringEscape(byte);
       break;
   }
 }
@@ -237,9 +239,14 @@ void KeyDecoder::ResolvePending() {
         EmitTyped(state_ == State::Csi ? '[' : 'O', kAlt);
       }
       break;
+    case State::String:
+      // A string cut short is dropped; an introducer alone was Alt with its key.
+      if (!stringBody_) EmitTyped(introducer_, kAlt);
+      break;
+    case State::StringEscape:
+      EmitTyped(kEscByte, 0);  // the string is dropped; the ESC that came last stands for itself
+      break;
     case State::LinuxConsole:
-    case State::Osc:  // an answer cut short: dropped
-    case State::OscEscape:
       break;
     case State::Ground:
     case State::Utf8:
@@ -281,11 +288,8 @@ void KeyDecoder::AfterEscape(std::uint8_t byte) {
     StartSequence(State::Csi);
   } else if (byte == 'O') {
     StartSequence(State::Ss3);
-  } else if (byte == ']' && colourAnswerExpected_) {
-    EmitPrefixEsc();
-    state_ = State::Osc;
-    osc_.clear();
-    oscTooLong_ = false;
+  } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^') {
+    StartString(byte);
   } else if (byte == kEscByte) {
     // ESC ESC: Alt with a sequence that follows; the first ESC is a key of its own otherwise.
     if (escPrefix_) EmitTyped(kEscByte, 0);
@@ -483,7 +487,7 @@ void KeyDecoder::TakeAnswer(std::uint8_t final) {
   if (final == 'u' && paramCount_ <= 1) {
     keyboardFlags_ = params_[0];
   } else if (final == 'c') {
-    attributesAnswered_ = true;
+    ++attributesAnswers_;
   }
 }
 
@@ -518,25 +522,46 @@ void KeyDecoder::InUtf8(std::uint8_t byte) {
   }
 }
 
-void KeyDecoder::InOsc(std::uint8_t byte) {
-  if (byte == kBelByte) {
-    FinishOsc();
+void KeyDecoder::StartString(std::uint8_t introducer) {
+  EmitPrefixEsc();
+  state_ = State::String;
+  introducer_ = introducer;
+  stringBody_ = false;
+  osc_.clear();
+  oscTooLong_ = false;
+}
+
+void KeyDecoder::InString(std::uint8_t byte) {
+  const bool control = byte < 0x20 || byte == 0x7F;
+  if (control && !stringBody_) {
+    // An introducer with nothing after it was Alt with its key; the control is a key as well.
+    state_ = State::Ground;
+    EmitTyped(introducer_, kAlt);
+    Ground(byte);
+  } else if (byte == kBelByte) {
+    FinishString();
   } else if (byte == kEscByte) {
-    state_ = State::OscEscape;
-  } else if (byte < 0x20 || byte == 0x7F) {
-    // No answer holds control characters: the string is dropped and the byte taken afresh.
+    state_ = State::StringEscape;
+  } else if (byte == kCancelByte || byte == kSubstituteByte) {
+    state_ = State::Ground;  // the string is cancelled, the byte with it
+  } else if (control) {
+    // No answer holds control characters: a typed key (Enter, Ctrl-C) ends the string, which is
+    // dropped, and is taken afresh.
     state_ = State::Ground;
     Ground(byte);
-  } else if (osc_.size() < kMaxOscLength) {
-    osc_.push_back(static_cast<char>(byte));
   } else {
-    oscTooLong_ = true;  // no colour: read to its end and dropped
+    stringBody_ = true;
+    if (osc_.size() < kMaxOscLength) {
+      osc_.push_back(static_cast<char>(byte));
+    } else {
+      oscTooLong_ = true;  // no colour: read to its end and dropped
+    }
   }
 }
 
-void KeyDecoder::AfterOscEscape(std::uint8_t byte) {
+void KeyDecoder::AfterStringEscape(std::uint8_t byte) {
   if (byte == '\\') {
-    FinishOsc();
+    FinishString();
     return;
   }
   // An ESC that is not ST ends the string unfinished and starts a sequence of its own.
@@ -544,11 +569,14 @@ void KeyDecoder::AfterOscEscape(std::uint8_t byte) {
   AfterEscape(byte);
 }
 
-void KeyDecoder::FinishOsc() {
+void KeyDecoder::FinishString() {
   state_ = State::Ground;
   constexpr std::string_view kCursorColour = "12;";
   const std::string_view text(osc_);
-  if (oscTooLong_ || !text.starts_with(kCursorColour)) return;
+  if (introducer_ != ']' || !colourAnswerExpected_ || oscTooLong_ ||
+      !text.starts_with(kCursorColour)) {
+    return;
+  }
   if (auto colour = AnsweredCursorColour(text.substr(kCursorColour.size()))) {
     colourAnswer_ = std::move(colour);
     colourAnswerExpected_ = false;

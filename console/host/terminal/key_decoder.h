@@ -50,14 +50,19 @@ class KeyDecoder {
 
   // The terminal's answer to the keyboard-flags query (CSI ? flags u), once; no key sends it.
   std::optional<int> TakeKeyboardFlags() { return std::exchange(keyboardFlags_, {}); }
-  // While a cursor-colour query is outstanding, ESC ] starts the answer (OSC 12 ; colour, ended
-  // by ST or BEL) instead of an Alt-] key.
+  // A cursor-colour query (OSC 12 ; ?) is outstanding: its answer (OSC 12 ; colour, ended by ST
+  // or BEL) is taken whenever it comes, until it has come or the query is cancelled.
   void ExpectCursorColourAnswer() { colourAnswerExpected_ = true; }
   void CancelCursorColourAnswer() { colourAnswerExpected_ = false; }
   // The colour answered, fit to be sent back (see AnsweredCursorColour); once.
   std::optional<std::string> TakeCursorColourAnswer() { return std::exchange(colourAnswer_, {}); }
-  // The terminal has answered the primary device attributes query (CSI ? ... c); once.
-  bool TakeAttributesAnswer() { return std::exchange(attributesAnswered_, false); }
+  // The terminal has answered the primary device attributes query (CSI ? ... c); once per
+  // answer.
+  bool TakeAttributesAnswer() {
+    if (attributesAnswers_ == 0) return false;
+    --attributesAnswers_;
+    return true;
+  }
   // The terminal reports key events in full from now on: a bare CSI P is then F1, not the Del
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
@@ -81,8 +86,10 @@ class KeyDecoder {
     LinuxConsole,  // after ESC [ [ (the Linux console's F1-F5)
     Ss3,           // after ESC O
     Utf8,          // inside a multi-byte UTF-8 character
-    Osc,           // after ESC ] while a cursor-colour answer is expected
-    OscEscape,     // after an ESC inside that answer: ST when a backslash follows
+    // After ESC ], ESC P, ESC _ or ESC ^: a string (OSC, DCS, APC, PM) that only terminals send,
+    // read to its end and never typed. With nothing after the introducer it is Alt with that key.
+    String,
+    StringEscape,  // after an ESC inside the string: ST when a backslash follows
   };
   static constexpr std::size_t kMaxOscLength = 64;
   static constexpr std::size_t kMaxParams = 4;
@@ -92,9 +99,10 @@ class KeyDecoder {
   void AfterEscape(std::uint8_t byte);
   void InSequence(std::uint8_t byte);
   void InUtf8(std::uint8_t byte);
-  void InOsc(std::uint8_t byte);
-  void AfterOscEscape(std::uint8_t byte);
-  void FinishOsc();
+  void StartString(std::uint8_t introducer);
+  void InString(std::uint8_t byte);
+  void AfterStringEscape(std::uint8_t byte);
+  void FinishString();
   void StartSequence(State state);
   void AddDigit(std::uint8_t digit);
   void NextParam();
@@ -131,10 +139,12 @@ class KeyDecoder {
   std::optional<CellPos> report_;
   std::optional<int> keyboardFlags_;
   bool colourAnswerExpected_ = false;
-  std::string osc_;  // the text of the answer being read
+  std::uint8_t introducer_ = 0;  // the byte after the ESC that started the string being read
+  bool stringBody_ = false;      // a byte has followed the introducer
+  std::string osc_;              // the start of the string being read, for the colour answer
   bool oscTooLong_ = false;
   std::optional<std::string> colourAnswer_;
-  bool attributesAnswered_ = false;
+  int attributesAnswers_ = 0;  // not yet taken
   bool fullKeyReports_ = false;
   bool linuxConsole_ = false;
   bool normalCursorKeys_ = false;

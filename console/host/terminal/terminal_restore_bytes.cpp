@@ -9,11 +9,11 @@ void TerminalRestoreBytes::Text::Assign(std::string_view text) noexcept {
   size = text.size();
 }
 
-bool TerminalRestoreBytes::Set(std::string_view restore, std::string_view resume) {
-  if (restore.size() > kCapacity || resume.size() > kCapacity) return false;
+bool TerminalRestoreBytes::Set(std::string_view take, std::string_view undo) {
+  if (take.size() > kCapacity || undo.size() > kCapacity) return false;
   const unsigned next = active_.load() ^ 1U;
-  pairs_[next].restore.Assign(restore);
-  pairs_[next].resume.Assign(resume);
+  pairs_[next].take.Assign(take);
+  pairs_[next].undo.Assign(undo);
   active_.store(next);
   return true;
 }
@@ -22,12 +22,12 @@ const TerminalRestoreBytes::Pair& TerminalRestoreBytes::Active() const noexcept 
   return pairs_[active_.load()];
 }
 
-std::string_view TerminalRestoreBytes::Restore() const noexcept {
-  return Active().restore.View();
+std::string_view TerminalRestoreBytes::Take() const noexcept {
+  return Active().take.View();
 }
 
-std::string_view TerminalRestoreBytes::Resume() const noexcept {
-  return Active().resume.View();
+std::string_view TerminalRestoreBytes::Undo() const noexcept {
+  return Active().undo.View();
 }
 
 }  // namespace renfold::host::terminal

@@ -7,8 +7,8 @@
 
 namespace renfold::host::terminal {
 
-// The byte strings that signal handlers write to the terminal for one mode: one that gives the
-// mode back (before a stop or the end), one that takes it again after a stop.
+// The byte strings that signal handlers write to the terminal for one mode: one that takes the
+// mode (again, after a stop), one that undoes it (before a stop or the end).
 // The program updates them with Set; a handler reads them without locks, always seeing one
 // complete pair: Set fills the pair not in use and then switches over with one atomic store.
 class TerminalRestoreBytes {
@@ -17,11 +17,11 @@ class TerminalRestoreBytes {
 
   // Main program only, never from a handler. A text longer than kCapacity is refused (false)
   // and the previous pair stays.
-  bool Set(std::string_view restore, std::string_view resume);
+  bool Set(std::string_view take, std::string_view undo);
 
   // Async-signal-safe.
-  std::string_view Restore() const noexcept;
-  std::string_view Resume() const noexcept;
+  std::string_view Take() const noexcept;
+  std::string_view Undo() const noexcept;
 
  private:
   struct Text {
@@ -31,8 +31,8 @@ class TerminalRestoreBytes {
     void Assign(std::string_view text) noexcept;
   };
   struct Pair {
-    Text restore;
-    Text resume;
+    Text take;
+    Text undo;
   };
 
   const Pair& Active() const noexcept;
