@@ -18,6 +18,7 @@ TEST(LinuxConsole, APseudoTerminalIsNoConsole) {
   TerminalModes modes(pty.slave());
   ConsoleKeyboardMode mode;
   EXPECT_FALSE(mode.Prepare(modes));
+  EXPECT_FALSE(mode.ReadInUnicode());
   EXPECT_FALSE(mode.Take());
   EXPECT_FALSE(modes.Taken());  // nothing among the terminal's modes
   mode.ShowLights(7);           // nothing taken: nothing to show

@@ -9,14 +9,17 @@ namespace renfold::host::linux_host {
 void ConsoleKeyboard::Take(LinuxConsoleKind kind, TerminalModes& modes,
                            TerminalKeyboard& keyboard) {
   if (kind == LinuxConsoleKind::Own && mode_.Prepare(modes)) {
-    terminal::Keymap keymap = ReadConsoleKeymap(modes.Terminal());
-    // The console's answers come as bytes, not as keycodes: all of them before the switch.
+    // The console's answers and the keys typed so far come as bytes, not as keycodes: all of
+    // them before the first switch of mode, which drops what is unread.
     keyboard.AwaitAnswers();
     keyboard.TakeInTypedBytes();
-    if (mode_.Take()) {
-      keys_.emplace(modes.Terminal(), mode_, std::move(keymap));
-      keyboard.UseConsoleKeys(&*keys_);
-      return;
+    if (mode_.ReadInUnicode()) {
+      terminal::Keymap keymap = ReadConsoleKeymap(modes.Terminal());
+      if (mode_.Take()) {
+        keys_.emplace(modes.Terminal(), mode_, std::move(keymap));
+        keyboard.UseConsoleKeys(&*keys_);
+        return;
+      }
     }
   }
   if (kind != LinuxConsoleKind::None) keyboard.KnowLinuxConsole();

@@ -11,11 +11,11 @@
 namespace renfold::host::linux_host {
 
 // The Linux console's keyboard for the run, taken for the terminal's keyboard in its order: the
-// console's keymap read (in the console's Unicode mode, the one mode that hands out its Unicode
-// entries), the bytes typed until then taken in as the bytes of keys, the medium-raw mode taken;
-// and where any of that cannot be done (a console reached through another program, one whose
-// keyboard another program holds, one that refuses the mode), the console's own key bytes read
-// in its forms.
+// bytes typed until then (and the console's answers) taken in as bytes, before any switch of
+// mode drops them; the console's keymap read, in its Unicode mode (the one mode that hands out
+// the keymap's Unicode entries); the medium-raw mode taken; and where any of that cannot be done
+// (a console reached through another program, one whose keyboard another program holds, one that
+// refuses the mode), the console's own key bytes read in its forms.
 class ConsoleKeyboard {
  public:
   RENFOLD_CONSOLE_API ConsoleKeyboard() = default;

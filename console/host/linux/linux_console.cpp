@@ -3,7 +3,6 @@
 #include <linux/kd.h>
 #include <linux/vt.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,17 +55,22 @@ bool ConsoleKeyboardMode::Prepare(TerminalModes& modes) {
   }
   if (mode != K_XLATE && mode != K_UNICODE) return false;
   if (::ioctl(fd, KDGETLED, &lights) != 0) lights = flags & kLightBits;
-  // Setting the mode it has tells whether the console lets the program set it, changing nothing.
-  if (Request(fd, KDSKBMODE, static_cast<unsigned long>(mode)) != 0) return false;
-  // Undone in reverse order: the keycodes not read are dropped once the mode is back.
-  modes.TakeIoctl(TCFLSH, TCIFLUSH, TCIFLUSH);
-  mode_ = modes.TakeIoctl(KDSKBMODE, K_UNICODE, mode);
-  if (!mode_) return false;
   modes_ = &modes;
   savedMode_ = mode;
   savedFlags_ = flags;
   savedLights_ = lights;
   return true;
+}
+
+// Setting a keyboard mode drops what the console holds unread (the kernel flushes its input at
+// every KDSKBMODE): also the keycodes not read when the mode is given back.
+bool ConsoleKeyboardMode::ReadInUnicode() {
+  if (modes_ == nullptr) return false;
+  const int fd = modes_->Terminal();
+  // Setting the mode it has tells whether the console lets the program set it, changing nothing.
+  if (Request(fd, KDSKBMODE, static_cast<unsigned long>(savedMode_)) != 0) return false;
+  mode_ = modes_->TakeIoctl(KDSKBMODE, K_UNICODE, savedMode_);
+  return mode_.has_value();
 }
 
 bool ConsoleKeyboardMode::Take() {

@@ -26,17 +26,22 @@ RENFOLD_CONSOLE_API LinuxConsoleKind LinuxConsoleKindOf(int fd);
 // mode (every press and release as a keycode) and the lights, which then show the lock state the
 // program keeps. The modes give them back on every end and around a stop: the keyboard mode and
 // the lock flags as they were, the lights following the flags again (or as they were set, when
-// they showed something else), and the keycodes not read by then dropped.
+// they showed something else), and the keycodes not read by then dropped (by the console itself,
+// which drops its unread input whenever its keyboard mode is set).
 class ConsoleKeyboardMode {
  public:
-  // Saves the keyboard mode, the lock flags and the lights of the modes' terminal, and puts the
-  // console in its Unicode mode, the one in which it hands out the keymap's Unicode entries (a
-  // console in its 8-bit mode hands them out as holes). False, with nothing taken, when the
-  // console refuses (it is not the process's own console, or not a console at all), or when its
-  // keyboard is in a mode that no one types in (raw, medium-raw, off): another program holds it,
-  // and what the console had before that program is known to it alone.
+  // Saves the keyboard mode, the lock flags and the lights of the modes' terminal, changing
+  // nothing. False when it is not a console, or when its keyboard is in a mode that no one types
+  // in (raw, medium-raw, off): another program holds it, and what the console had before that
+  // program is known to it alone.
   RENFOLD_CONSOLE_API bool Prepare(TerminalModes& modes);
-  // Switches to the medium-raw mode and takes the lights; after Prepare. False when refused.
+  // Puts the console in its Unicode mode, the one in which it hands out the keymap's Unicode
+  // entries (in its 8-bit mode it hands them out as holes), as a mode taken. False, with nothing
+  // taken, when the console refuses (it is not the process's own console). Setting a mode drops
+  // the console's unread input: after the bytes typed so far have been taken in.
+  RENFOLD_CONSOLE_API bool ReadInUnicode();
+  // Switches to the medium-raw mode and takes the lights; after ReadInUnicode. False when
+  // refused.
   RENFOLD_CONSOLE_API bool Take();
   // The lock flags the console had when the mode was taken.
   terminal::LockState StartLocks() const { return terminal::LocksOfBits(savedFlags_ & 7); }
