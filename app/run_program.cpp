@@ -24,12 +24,12 @@ namespace renfold::app {
 namespace {
 
 using host::linux_host::ConsoleKeyboard;
-using host::linux_host::LinuxConsoleKind;
 using host::linux_host::DivideErrorHandler;
 using host::linux_host::Drawing;
 using host::linux_host::EndAsBySignal;
 using host::linux_host::InputWait;
 using host::linux_host::InstallSignalHandlers;
+using host::linux_host::LinuxConsoleKind;
 using host::linux_host::LinuxDos;
 using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;

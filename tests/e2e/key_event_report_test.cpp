@@ -227,7 +227,7 @@ TEST_P(TerminalStartTest, AltWithKeypadDigitsEntersTheCharacterOfTheCode) {
   terminal_.AnswerKeyboardFlagsQuery(0);
   terminal_.Start(Program());
   ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
-  std::string keys = "\x1b[57443;3u";  // left Alt down
+  std::string keys = "\x1b[57443;3u";                      // left Alt down
   for (const char* digit : {"57400", "57402", "57399"}) {  // keypad 1, 3, 0
     keys += std::string("\x1b[") + digit + ";3u\x1b[" + digit + ";3:3u";
   }

@@ -115,8 +115,8 @@ TEST_P(LineEditingTest, EnterTakesTheEditedReply) {
 }
 
 std::size_t Bells(const PtyTerminal& terminal) {
-  return static_cast<std::size_t>(std::count(terminal.Received().begin(),
-                                             terminal.Received().end(), '\a'));
+  return static_cast<std::size_t>(
+      std::count(terminal.Received().begin(), terminal.Received().end(), '\a'));
 }
 
 // Typed UTF-8 becomes code page 437 and is shown as its glyph; a character the code page does

@@ -33,14 +33,14 @@ constexpr std::uint16_t Unicode(char32_t codePoint) {
 // The cursor block as the default keymap has it: Find, Up, Prior, Left, Right, Select, Down,
 // Next, Insert, Remove.
 inline constexpr std::pair<int, std::uint16_t> kCursorBlock[] = {
-    {102, Sym(1, 20)}, {103, Sym(6, 3)},  {104, Sym(1, 24)}, {105, Sym(6, 1)}, {106, Sym(6, 2)},
-    {107, Sym(1, 23)}, {108, Sym(6, 0)},  {109, Sym(1, 25)}, {110, Sym(1, 21)}, {111, Sym(1, 22)},
+    {102, Sym(1, 20)}, {103, Sym(6, 3)}, {104, Sym(1, 24)}, {105, Sym(6, 1)},  {106, Sym(6, 2)},
+    {107, Sym(1, 23)}, {108, Sym(6, 0)}, {109, Sym(1, 25)}, {110, Sym(1, 21)}, {111, Sym(1, 22)},
 };
 // The keypad by keycode and keypad value (0-9 the digits, 10 +, 11 -, 12 *, 13 /, 14 Enter, 15
 // the comma).
 inline constexpr std::pair<int, std::uint8_t> kKeypad[] = {
-    {71, 7},  {72, 8},  {73, 9},  {74, 11}, {75, 4},  {76, 5},  {77, 6},  {78, 10},
-    {79, 1},  {80, 2},  {81, 3},  {82, 0},  {83, 15}, {55, 12}, {98, 13}, {96, 14},
+    {71, 7}, {72, 8}, {73, 9}, {74, 11}, {75, 4},  {76, 5},  {77, 6},  {78, 10},
+    {79, 1}, {80, 2}, {81, 3}, {82, 0},  {83, 15}, {55, 12}, {98, 13}, {96, 14},
 };
 }  // namespace keymap_fixture
 
@@ -98,8 +98,8 @@ inline host::terminal::Keymap GermanKeymap() {
   keymap.Set(kAltGr, 12, Sym(ks::kLatin, '\\'));
   keymap.Set(kAltGr, 18, Unicode(0x20AC));  // €, which code page 437 lacks
   keymap.Set(kAltGr, 16, Sym(ks::kLatin, '@'));
-  keymap.Set(kAltGr, 30, Unicode(0x03B1));  // alpha, as a Greek table has it
-  keymap.Set(kAltGr, 57, Unicode(0x00A0));  // no-break space
+  keymap.Set(kAltGr, 30, Unicode(0x03B1));    // alpha, as a Greek table has it
+  keymap.Set(kAltGr, 57, Unicode(0x00A0));    // no-break space
   keymap.Set(kPlain, 13, Sym(ks::kDead, 1));  // dead acute
   keymap.Set(kShift, 13, Sym(ks::kDead, 0));  // dead grave
   // The key beside left Shift set to VoidSymbol.
@@ -109,8 +109,11 @@ inline host::terminal::Keymap GermanKeymap() {
   keymap.Set(kCtrlAlt, 60, Sym(ks::kConsole, 1));  // Ctrl+Alt+F2: console 2
   keymap.Set(kAlt, 105, Sym(ks::kSpecial, ks::kPreviousConsole));
   keymap.Set(kAlt, 106, Sym(ks::kSpecial, ks::kNextConsole));
-  keymap.compositions = {{U'\'', U'a', 0xE1}, {U'`', U'a', 0xE0}, {U'^', U'a', 0xE2},
-                         {U'~', U'a', 0xE3}, {U'^', U'e', 0xEA}};
+  keymap.compositions = {{U'\'', U'a', 0xE1},
+                         {U'`', U'a', 0xE0},
+                         {U'^', U'a', 0xE2},
+                         {U'~', U'a', 0xE3},
+                         {U'^', U'e', 0xEA}};
   return keymap;
 }
 

@@ -97,7 +97,9 @@ TEST(ConsoleKeyTranslator, CharactersComeFromTheKeymap) {
       {"altgr+q is @", With(kAltGr, Tap(16)), {}, {{'@', 0x10}}},
       {"a Unicode entry", Tap(12), {}, {{0xE1, 0x0C}}},
       {"a character code page 437 lacks types nothing", With(kAltGr, Tap(18)), {}, {}},
-      {"alpha, scan code 0: E0h with one is an extended key", With(kAltGr, Tap(kA)), {},
+      {"alpha, scan code 0: E0h with one is an extended key",
+       With(kAltGr, Tap(kA)),
+       {},
        {{0xE0, 0}}},
       {"a no-break space from AltGr+Space", With(kAltGr, Tap(57)), {}, {{0xFF, 0x39}}},
       {"caps lock on a letter", Tap(kA), caps, {{'A', 0x1E}}},
@@ -176,13 +178,13 @@ Keymap OtherKeymap() {
   keymap.Set(0, kRightWindows, Sym(keysym::kSpecial, keysym::kCapsOn));
   for (const int table : {0, kGreekTable}) {
     keymap.Set(table, kMenu, Sym(keysym::kLock, keysym::kCtrlLeftBit));  // CtrlL_Lock
-    keymap.Set(table, 41, Sym(keysym::kDead, 2));  // dead circumflex
+    keymap.Set(table, 41, Sym(keysym::kDead, 2));                        // dead circumflex
   }
   keymap.Set(0, 86, Sym(keysym::kShift, keysym::kCtrlLeftBit));  // CtrlL, held
   keymap.Set(kGreekTable, 86, Sym(keysym::kShift, keysym::kCtrlLeftBit));
-  keymap.Set(kGreekTable, kA, Unicode(0x03B1));                  // alpha
-  keymap.Set(kGreekTable, 16, Unicode(0x03C0));                  // pi
-  keymap.Set(kGreekTable | 1, kA, Unicode(0x0391));              // Alpha, which 437 lacks
+  keymap.Set(kGreekTable, kA, Unicode(0x03B1));                         // alpha
+  keymap.Set(kGreekTable, 16, Unicode(0x03C0));                         // pi
+  keymap.Set(kGreekTable | 1, kA, Unicode(0x0391));                     // Alpha, which 437 lacks
   keymap.Set(test::keymap_fixture::kAltGr, 27, Sym(keysym::kDead, 3));  // dead tilde
   return keymap;
 }
@@ -194,9 +196,11 @@ TEST(ConsoleKeyTranslator, KeysOfOtherKeymaps) {
     std::vector<PcKey> keys;
   } cases[] = {
       {"Shift_Lock locks the Shift table", Tap(kLeftWindows) + Tap(kA), {{'A', 0x1E}}},
-      {"Shift_Lock again unlocks it", Tap(kLeftWindows) + Tap(kLeftWindows) + Tap(kA),
+      {"Shift_Lock again unlocks it",
+       Tap(kLeftWindows) + Tap(kLeftWindows) + Tap(kA),
        {{'a', 0x1E}}},
-      {"CtrlL_Lock locks the Greek table 64", Tap(kMenu) + Tap(kA) + Tap(16),
+      {"CtrlL_Lock locks the Greek table 64",
+       Tap(kMenu) + Tap(kA) + Tap(16),
        {{0xE0, 0}, {0xE3, 0x10}}},
       {"and unlocks it", Tap(kMenu) + Tap(kMenu) + Tap(kA), {{'a', 0x1E}}},
       {"CtrlL held is the Greek table, not Ctrl", With(86, Tap(16)), {{0xE3, 0x10}}},

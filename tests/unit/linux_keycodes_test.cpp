@@ -66,8 +66,8 @@ TEST(LinuxKeycodes, KeysAreThePcKeysOfTheSameName) {
 }
 
 TEST(LinuxKeycodes, KeysThePcDoesNotHaveGiveNoKey) {
-  for (const int code : {KEY_RESERVED, KEY_ZENKAKUHANKAKU, KEY_F13, KEY_F24, KEY_MUTE,
-                         KEY_VOLUMEUP, KEY_POWER, KEY_PAUSE, KEY_KPEQUAL, KEY_MACRO, 0x3FFF}) {
+  for (const int code : {KEY_RESERVED, KEY_ZENKAKUHANKAKU, KEY_F13, KEY_F24, KEY_MUTE, KEY_VOLUMEUP,
+                         KEY_POWER, KEY_PAUSE, KEY_KPEQUAL, KEY_MACRO, 0x3FFF}) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(PcKeyOfKeycode(code).has_value());
   }

@@ -43,9 +43,9 @@ namespace renfold::host::linux_host {
 // A terminal that was hung up (a Linux console whose session ended, the kernel's vhangup)
 // answers EIO on the old descriptor although the device lives on and keeps the modes: the next
 // login would find them. Given the device's path (SetDevicePath), the undo is then made through a
-// fresh open of that device. A part that must wait after its undo at a normal end (until the terminal has taken
-// it) passes a settle action, which End runs right after that entry's undo; it is never run by a
-// signal handler.
+// fresh open of that device. A part that must wait after its undo at a normal end (until the
+// terminal has taken it) passes a settle action, which End runs right after that entry's undo; it
+// is never run by a signal handler.
 class TerminalModes {
  public:
   using ModeId = std::size_t;

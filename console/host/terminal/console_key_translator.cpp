@@ -105,8 +105,8 @@ void ConsoleKeyTranslator::KeepOnlyModifiersHeld(std::uint8_t heldBits) {
 }
 
 bool ConsoleKeyTranslator::HoldsModifierKey(int code) const {
-  const Held* held = code >= 0 && code < kTrackedKeycodes ? &held_[static_cast<std::size_t>(code)]
-                                                          : nullptr;
+  const Held* held =
+      code >= 0 && code < kTrackedKeycodes ? &held_[static_cast<std::size_t>(code)] : nullptr;
   return held != nullptr && held->shiftBit >= 0;
 }
 
