@@ -58,6 +58,12 @@ Drawing DrawingFor(const TtySession& tty) {
   return tty.StandardHandlesRedirected() ? Drawing::Nowhere : Drawing::OnTerminal;
 }
 
+// A screen with no terminal to draw on, or one that draws nowhere, needs to know nothing of
+// the terminal's colours.
+Drawing DrawnOn(const TtySession& tty) {
+  return tty.Headless() ? Drawing::Nowhere : DrawingFor(tty);
+}
+
 // The Linux console, known by its ioctls (or named by TERM when reached through another program),
 // gets its own cursor shapes and colours; any other terminal is told apart by its environment.
 std::optional<host::terminal::TerminalKind> KindOf(LinuxConsoleKind linuxConsole) {
@@ -73,7 +79,8 @@ struct Services {
         keyboard(tty.fd(), wait),
         // The first drawing asks where the terminal's cursor stood (the answer to the start's
         // query, waited for then, briefly, if it has not come yet).
-        video(TerminalSizeAtStart(tty), TerminalTraitsFromEnvironment(KindOf(linuxConsole)),
+        video(TerminalSizeAtStart(tty),
+              TerminalTraitsFromEnvironment(KindOf(linuxConsole), DrawnOn(tty)),
               TerminalLinkOf(
                   tty, [this] { return keyboard.StartPosition(); }, DrawingFor(tty))),
         // Every end gives the terminal's modes back, also the ends that never used the screen.

@@ -1,9 +1,9 @@
 // The rename service on a real folder tree in a temporary folder (drive C: and drive Z: each a
 // folder of it, a third folder beside them outside both drives), with the system's renameat2
-// recorded: every call asks for no replacing, both folders are folders of the drive, a directory
-// keeps its parent; afterwards no entry is lost or made (the fallback of a file leaves nothing of
-// its own behind), a refused rename changed nothing, a folder never moves without the no-replace
-// flag, and a rename that succeeded moved exactly one entry, inside its drive.
+// recorded: the request asks for no replacing, both folders are folders of the drive, a directory
+// keeps its parent, and only a refused flag leads to the fallbacks' plain renames; afterwards no
+// entry is lost or made (the fallbacks leave nothing of their own behind), a refused rename
+// changed nothing, and a rename that succeeded moved exactly one entry, inside its drive.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +141,7 @@ struct Recorder {
   int calls = 0;
   std::string detail;
   bool movedFolder = false;  // the entry renameat2 was asked to move is a folder
+  bool refusedFlag = false;  // the first call answered as a file system without the flag
 
   ino_t FolderInode(int fd) const {
     struct stat info {};
@@ -157,6 +158,12 @@ struct Recorder {
 
   int Call(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags) {
     ++calls;
+    // After a refused flag the fallbacks make their own plain renames, over their placeholders
+    // and into their private places: the tree's checks below judge those.
+    if (calls > 1) {
+      RENFOLD_FUZZ_CHECK(flags == 0 && refusedFlag, "a second rename request: " + detail);
+      return linux_host::SystemRenameAt2(oldDir, oldName, newDir, newName, flags);
+    }
     RENFOLD_FUZZ_CHECK(flags == RENAME_NOREPLACE, "renameat2 without RENAME_NOREPLACE: " + detail);
     const ino_t oldFolder = FolderInode(oldDir);
     const ino_t newFolder = FolderInode(newDir);
@@ -174,6 +181,7 @@ struct Recorder {
       RENFOLD_FUZZ_CHECK(oldFolder == newFolder, "a directory moved to another folder: " + detail);
     }
     if (injectedErrno != 0) {
+      refusedFlag = injectedErrno == EINVAL;
       errno = injectedErrno;
       return -1;
     }
@@ -235,11 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = service.Rename(oldName, newName);
   const bool succeeded =
       result.dosError == 0 && result.hardware == renfold::host::HardwareFailure::kNone;
-  RENFOLD_FUZZ_CHECK(recorder.calls <= 1, "renameat2 called more than once: " + detail);
-  RENFOLD_FUZZ_CHECK(!succeeded || recorder.calls == 1, "a success without renameat2: " + detail);
-  // Without the no-replace flag (EINVAL) only a file may still move, by its fallback; any other
-  // failure of the call fails the rename.
-  if (recorder.injectedErrno != 0 && (recorder.injectedErrno != EINVAL || recorder.movedFolder)) {
+  RENFOLD_FUZZ_CHECK(!succeeded || recorder.calls >= 1, "a success without renameat2: " + detail);
+  // Without the no-replace flag (EINVAL) a folder and a file still move, by their fallbacks; any
+  // other failure of the call fails the rename.
+  if (recorder.injectedErrno != 0 && recorder.injectedErrno != EINVAL) {
     RENFOLD_FUZZ_CHECK(!succeeded, "a failed renameat2 reported as success: " + detail);
   }
   const Tree after = tree.Snapshot();

@@ -1,8 +1,11 @@
 // What the environment says about the terminal decides how the program draws: 24-bit colour
-// where COLORTERM announces it, but not inside GNU screen, which drops it; the Linux console's
-// own sequences where TERM says linux.
+// where COLORTERM announces it, but not inside GNU screen, which drops it; 8 colours where the
+// terminfo entry says so; the Linux console's own sequences where TERM says linux.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -68,6 +71,73 @@ TEST_P(ColourEnvironmentTest, ColoursAsTheTerminalShowsThem) {
 INSTANTIATE_TEST_SUITE_P(Programs, ColourEnvironmentTest,
                          testing::Combine(testing::ValuesIn(kPrograms),
                                           testing::ValuesIn(kEnvironments)),
+                         ProgramAndCaseName());
+
+// Where COLORTERM says nothing, TERM's terminfo entry tells the colours: 8 colours (Eterm,
+// TERM=xterm) show a light colour as bold, as on the Linux console. The entries are compiled by
+// tic into a folder of the test's own, named by TERMINFO, in both formats (a number above 32767
+// makes tic write 32-bit numbers).
+struct TerminfoCase {
+  const char* name;
+  const char* numbers;  // the entry's number capabilities; nullptr: no entry of the name
+  const char* colorterm;
+  ColourMode shown;
+};
+void PrintTo(const TerminfoCase& terminfo, std::ostream* out) {
+  *out << terminfo.name;
+}
+
+const TerminfoCase kTerminfoCases[] = {
+    {"EightColours", "colors#8, pairs#64,", nullptr, ColourMode::EightColours},
+    {"EightColoursWideNumbers", "colors#8, pairs#0x10000,", nullptr, ColourMode::EightColours},
+    {"SixteenColours", "colors#16, pairs#256,", nullptr, ColourMode::Ansi16},
+    {"ManyColoursWideNumbers", "colors#0x100, pairs#0x10000,", nullptr, ColourMode::Ansi16},
+    {"NoColours", "cols#80,", nullptr, ColourMode::Ansi16},
+    {"NoEntry", nullptr, nullptr, ColourMode::Ansi16},
+    {"EightColoursButColortermTruecolor", "colors#8,", "truecolor", ColourMode::TrueColour},
+    {"EightColoursButColortermOther", "colors#8,", "rxvt-xpm", ColourMode::Ansi16},
+};
+
+constexpr const char* kTestTerm = "renfold-test-terminal";
+
+class TerminfoColoursTest
+    : public TerminalRunTest,
+      public testing::TestWithParam<std::tuple<std::string_view, TerminfoCase>> {
+ protected:
+  // Compiles the entry with tic into the test's own folder; false when tic fails.
+  bool CompileEntry(const std::string& numbers) {
+    const std::filesystem::path source = terminfo_.Path() / "entry.ti";
+    std::ofstream(source) << kTestTerm << "|an entry of the test's own,\n\t" << numbers << "\n";
+    const std::string command = "timeout 30 tic -x -o '" + terminfo_.Path().string() + "' '" +
+                                source.string() + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+  }
+
+  TempDir terminfo_{"renfold-terminfo"};
+};
+
+TEST_P(TerminfoColoursTest, ColoursAsTheEntrySays) {
+  const TerminfoCase& terminfo = std::get<1>(GetParam());
+  if (terminfo.numbers != nullptr) {
+    ASSERT_TRUE(CompileEntry(terminfo.numbers)) << "tic failed";
+  }
+  std::vector<std::string> variables = {std::string("TERM=") + kTestTerm,
+                                        "TERMINFO=" + terminfo_.Path().string()};
+  if (terminfo.colorterm != nullptr) {
+    variables.push_back(std::string("COLORTERM=") + terminfo.colorterm);
+  }
+  StartProgram(std::get<0>(GetParam()), {}, With(variables));
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kOldPathPromptRow, kOldPathPrompt));
+  EXPECT_TRUE(
+      RowsAre(terminal_, 1, Join({BannerRows(), OldPathQuestionRows()}), terminfo.shown, true));
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  EXPECT_TRUE(PressKeyUntilExit(terminal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TerminfoColoursTest,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::ValuesIn(kTerminfoCases)),
                          ProgramAndCaseName());
 
 class LinuxConsoleTermTest : public TerminalRunTest,

@@ -37,7 +37,14 @@ CellColour CellColourFor(ColourMode mode, int pcColour) {
   if (pcColour == kPlain) return CellColour::Default();
   const PaletteEntry& entry = kPalette.at(static_cast<std::size_t>(pcColour));
   if (mode == ColourMode::Ansi16) return CellColour::Indexed(entry.ansiIndex);
+  if (mode == ColourMode::EightColours) {
+    return CellColour::Indexed(kPalette.at(static_cast<std::size_t>(pcColour & 7)).ansiIndex);
+  }
   return CellColour::Rgb(entry.red, entry.green, entry.blue);
+}
+
+bool BoldFor(ColourMode mode, int pcColour) {
+  return mode == ColourMode::EightColours && pcColour != kPlain && (pcColour & 8) != 0;
 }
 
 std::vector<std::string> EnvironmentFor(ColourMode mode) {
@@ -47,7 +54,15 @@ std::vector<std::string> EnvironmentFor(ColourMode mode) {
 }
 
 std::string ModeName(ColourMode mode) {
-  return mode == ColourMode::Ansi16 ? "ansi16" : "truecolour";
+  switch (mode) {
+    case ColourMode::Ansi16:
+      return "ansi16";
+    case ColourMode::TrueColour:
+      return "truecolour";
+    case ColourMode::EightColours:
+      return "eightcolours";
+  }
+  return "unknown";
 }
 
 }  // namespace renfold::test

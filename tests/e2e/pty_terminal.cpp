@@ -129,8 +129,9 @@ int PtyTerminal::OpenTerminal() {
   int master = -1;
   int slave = -1;
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
+  const Position reported = reportedSize_.value_or(Position{rows_, columns_});
+  size.ws_row = static_cast<unsigned short>(reported.row);
+  size.ws_col = static_cast<unsigned short>(reported.column);
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) ThrowErrno("openpty");
   master_ = UniqueFd(master);
   fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -253,6 +254,34 @@ void PtyTerminal::Resize(int rows, int columns) {
 void PtyTerminal::HangUp() {
   master_.Reset();
   outputEnded_ = true;
+}
+
+void PtyTerminal::KeepScrollback() {
+  callbacks_.sb_pushline = &PtyTerminal::OnPushLine;
+  callbacks_.sb_popline = &PtyTerminal::OnPopLine;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+}
+
+int PtyTerminal::OnPushLine(int columns, const VTermScreenCell* cells, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  self->scrollback_.emplace_back(cells, cells + columns);
+  return 1;
+}
+
+int PtyTerminal::OnPopLine(int columns, VTermScreenCell* cells, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (self->scrollback_.empty()) return 0;
+  const std::vector<VTermScreenCell>& line = self->scrollback_.back();
+  // A line narrower than the screen now goes on in blanks of the terminal's own colours.
+  VTermScreenCell blank{};
+  blank.width = 1;
+  vterm_state_get_default_colors(vterm_obtain_state(self->vt_.get()), &blank.fg, &blank.bg);
+  for (int column = 0; column < columns; ++column) {
+    const auto at = static_cast<std::size_t>(column);
+    cells[column] = at < line.size() ? line[at] : blank;
+  }
+  self->scrollback_.pop_back();
+  return 1;
 }
 
 int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -427,6 +456,10 @@ CellColour PtyTerminal::Foreground(int row, int column) const {
 
 CellColour PtyTerminal::Background(int row, int column) const {
   return FromVTerm(Cell(row, column).bg, false);
+}
+
+bool PtyTerminal::Bold(int row, int column) const {
+  return Cell(row, column).attrs.bold != 0;
 }
 
 Position PtyTerminal::Cursor() const {

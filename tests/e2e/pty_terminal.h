@@ -86,10 +86,11 @@ struct Launch {
   bool foregroundWhenStopped = false;
   // The limit on open descriptors (RLIMIT_NOFILE) the program starts with; 0: as inherited.
   int openFileLimit = 0;
-  // The limits on the program's stack (RLIMIT_STACK) and on the size of the files it writes
-  // (RLIMIT_FSIZE), in bytes; 0: as inherited.
+  // The limits on the program's stack (RLIMIT_STACK), on the size of the files it writes
+  // (RLIMIT_FSIZE) and on its address space (RLIMIT_AS), in bytes; 0: as inherited.
   rlim_t stackLimit = 0;
   rlim_t fileSizeLimit = 0;
+  rlim_t addressSpaceLimit = 0;
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8, a PATH and HOME; no COLORTERM.
@@ -129,6 +130,12 @@ class PtyTerminal {
   // Before the start: bytes typed while the terminal is still in line mode, before the program
   // runs; the start waits until the terminal driver holds them as a complete line.
   void TypeBeforeStart(std::string_view bytes) { typedBeforeStart_ = bytes; }
+  // Before the start: the pseudo-terminal reports this size to the program, not the emulated
+  // screen's (as a terminal that says it is larger than it is).
+  void ReportSize(int rows, int columns) { reportedSize_ = Position{rows, columns}; }
+  // Before the start: rows that a shrinking screen pushes off its top are kept and come back
+  // when it grows again, as in the emulators that keep a scrollback.
+  void KeepScrollback();
 
   // Starts the program in a new pseudo-terminal of this size. Once per terminal.
   void Start(const Launch& launch);
@@ -174,6 +181,7 @@ class PtyTerminal {
   bool WrappedTextContains(std::string_view text) const;
   CellColour Foreground(int row, int column) const;
   CellColour Background(int row, int column) const;
+  bool Bold(int row, int column) const;
   Position Cursor() const;
   bool CursorVisible() const { return cursorVisible_; }
   int CursorShape() const { return cursorShape_; }
@@ -201,6 +209,8 @@ class PtyTerminal {
   };
 
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static int OnPushLine(int columns, const VTermScreenCell* cells, void* user);
+  static int OnPopLine(int columns, VTermScreenCell* cells, void* user);
   static void OnOutput(const char* bytes, std::size_t length, void* user);
   int OpenTerminal();
   void TypeAhead(int slave);
@@ -237,6 +247,8 @@ class PtyTerminal {
   std::string heldAnswers_;
   std::optional<std::string> answers_;  // collecting the answers to one read of the output
   std::string typedBeforeStart_;
+  std::optional<Position> reportedSize_;  // rows and columns
+  std::vector<std::vector<VTermScreenCell>> scrollback_;
   std::string received_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;

@@ -18,6 +18,10 @@ bool SpanMatches(const PtyTerminal& terminal, int row, int column, int length, i
           << background;
       return false;
     }
+    if (terminal.Bold(row, at) != BoldFor(mode, colour)) {
+      why << "row " << row << " column " << at << (BoldFor(mode, colour) ? " not" : "") << " bold";
+      return false;
+    }
   }
   return true;
 }
@@ -44,6 +48,36 @@ bool RowMatches(const PtyTerminal& terminal, int row, const ExpectedRow& expecte
 }
 
 }  // namespace
+
+std::vector<std::string> CellsOf(const PtyTerminal& terminal, int first, int last, int columns) {
+  std::vector<std::string> rows;
+  for (int row = first; row <= last; ++row) {
+    std::ostringstream cells;
+    cells << '"' << terminal.RowText(row) << '"';
+    for (int column = 1; column <= columns; ++column) {
+      cells << (column == 1 ? " " : ",") << terminal.Foreground(row, column) << '/'
+            << terminal.Background(row, column) << (terminal.Bold(row, column) ? "/bold" : "");
+    }
+    rows.push_back(cells.str());
+  }
+  return rows;
+}
+
+testing::AssertionResult SameCells(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& after, int first,
+                                   const PtyTerminal& terminal) {
+  for (std::size_t k = 0; k < before.size() || k < after.size(); ++k) {
+    const std::string was = k < before.size() ? before[k] : "(none)";
+    const std::string is = k < after.size() ? after[k] : "(none)";
+    if (was != is) {
+      return testing::AssertionFailure()
+             << "row " << first + static_cast<int>(k) << " changed\nbefore: " << was
+             << "\nnow:    " << is << "\n"
+             << terminal.Dump();
+    }
+  }
+  return testing::AssertionSuccess();
+}
 
 ExpectedRow Row(std::string text, int colour) {
   return {{Span{std::move(text), colour}}};

@@ -27,11 +27,20 @@ ExpectedRow Row(std::vector<Span> spans);
 ExpectedRow AnyTextRow(int colour);  // a row whose text is not pinned, only its colour
 ExpectedRow EmptyRow();
 
-// Checks the rows from firstRow on against the expectation (characters, foreground colour and,
-// for coloured spans, the black background) and, when restBlank, that every row after them is
-// empty.
+// Checks the rows from firstRow on against the expectation (characters, foreground colour and
+// boldness and, for coloured spans, the black background) and, when restBlank, that every row
+// after them is empty.
 testing::AssertionResult RowsAre(const PtyTerminal& terminal, int firstRow,
                                  const std::vector<ExpectedRow>& rows, ColourMode mode,
                                  bool restBlank = false);
+
+// Every cell of rows first..last, columns 1..columns: its character, colours and boldness, one
+// text per row, to be compared with SameCells.
+std::vector<std::string> CellsOf(const PtyTerminal& terminal, int first, int last, int columns);
+// The cells read as they did (both taken from the same first row); the first row that differs is
+// reported.
+testing::AssertionResult SameCells(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& after, int first,
+                                   const PtyTerminal& terminal);
 
 }  // namespace renfold::test

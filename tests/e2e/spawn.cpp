@@ -72,7 +72,8 @@ bool LowerSoftLimit(int resource, rlim_t value) {
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
   }
   if (!LowerSoftLimit(RLIMIT_STACK, launch.stackLimit) ||
-      !LowerSoftLimit(RLIMIT_FSIZE, launch.fileSizeLimit)) {
+      !LowerSoftLimit(RLIMIT_FSIZE, launch.fileSizeLimit) ||
+      !LowerSoftLimit(RLIMIT_AS, launch.addressSpaceLimit)) {
     _exit(126);
   }
   sigset_t blocked;

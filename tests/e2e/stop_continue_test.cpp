@@ -78,8 +78,9 @@ testing::AssertionResult ShapeChangesSince(const PtyTerminal& terminal, std::siz
 }
 
 constexpr std::string_view kDefaultCursorColour = "\x1b]112\x1b\\";
-// The blank behind the reply is light grey.
-constexpr std::string_view kGreyCursorColour = "\x1b]12;#aaaaaa\x1b\\";
+// The reply's characters are light green (the cell behind the reply was never written: there the
+// cursor has the terminal's own colour).
+constexpr std::string_view kGreenCursorColour = "\x1b]12;#55ff55\x1b\\";
 
 // The last cursor colour sequence the terminal received.
 testing::AssertionResult LastCursorColourIs(const PtyTerminal& terminal,
@@ -148,6 +149,14 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
   ASSERT_NO_FATAL_FAILURE(ReachThePrompt());
   ASSERT_NE(getsid(terminal_.Pid()), terminal_.Pid()) << "the program leads no session";
   ASSERT_EQ(getpgid(terminal_.Pid()), terminal_.Pid()) << "the program leads its process group";
+  // The cursor on the reply's last character, in its colour.
+  terminal_.Key(VTERM_KEY_LEFT);
+  ASSERT_TRUE(terminal_.WaitFor(
+      [&] {
+        return terminal_.Cursor() == Position{kPromptRow, kReplyColumn + 2} &&
+               LastCursorColourIs(terminal_, kGreenCursorColour);
+      },
+      "the cursor on the reply's last character, in its colour"));
   const std::size_t shapes = terminal_.CursorShapes().size();
 
   terminal_.Signal(SIGTSTP);
@@ -175,12 +184,18 @@ TEST_P(StopAsJobTest, StopsWithTheTerminalGivenBackAndContinuesInRawMode) {
       },
       "raw mode and the prompt's cursor back"));
   EXPECT_TRUE(terminal_.WaitFor(
-      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kGreyCursorColour)); },
+      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kGreenCursorColour)); },
       "the prompt's cursor colour"))
-      << LastCursorColourIs(terminal_, kGreyCursorColour).message();
+      << LastCursorColourIs(terminal_, kGreenCursorColour).message();
   EXPECT_TRUE(ShapeChangesSince(terminal_, shapes,
                                 {VTERM_PROP_CURSORSHAPE_BLOCK, VTERM_PROP_CURSORSHAPE_UNDERLINE}));
   EXPECT_TRUE(terminal_.CursorVisible());
+  // Behind the reply again: the terminal's own colour.
+  terminal_.Key(VTERM_KEY_END);
+  ASSERT_TRUE(terminal_.WaitForCursorAt({kPromptRow, kReplyColumn + 3}));
+  EXPECT_TRUE(terminal_.WaitFor(
+      [&] { return static_cast<bool>(LastCursorColourIs(terminal_, kDefaultCursorColour)); },
+      "the terminal's own cursor colour behind the reply"));
 
   ASSERT_NO_FATAL_FAILURE(TypeThenBreak());
   EXPECT_TRUE(TerminalGivenBack(terminal_));
@@ -207,6 +222,44 @@ TEST_P(StopAsJobTest, DrawsItsScreenAgainAfterTheShellWroteOnIt) {
                       ColourMode::Ansi16, true));
   ASSERT_TRUE(terminal_.WaitForCursorAt({kPromptRow, kReplyColumn + 3}));
   ASSERT_NO_FATAL_FAILURE(TypeThenBreak());
+}
+
+// Started in mid-screen below the shell's rows: after SIGCONT the program draws its own rows
+// again, as they were, and leaves the shell's, above and below, as they are.
+TEST_P(StopAsJobTest, DrawsOnlyItsOwnRowsAgainAfterAStop) {
+  const std::vector<std::string> shellRows = {"$ cd ~/games", "$ ls", "cards", "$ renfold"};
+  for (const std::string& row : shellRows) terminal_.Feed(row + "\r\n");
+  const int start = static_cast<int>(shellRows.size()) + 1;
+  const int promptRow = start + kPromptRow - 1;
+  terminal_.StartAsJob(ProgramRun());
+  ASSERT_TRUE(WaitForPromptAt(terminal_, promptRow, kOldPathPrompt));
+  terminal_.Type("C:\\");
+  ASSERT_TRUE(terminal_.WaitForCursorAt({promptRow, kReplyColumn + 3}));
+  const std::vector<std::string> before = CellsOf(terminal_, 1, promptRow, 80);
+
+  terminal_.Signal(SIGTSTP);
+  ASSERT_TRUE(NextJobStatusIs(terminal_, 0, StoppedByTstp, "stopped by SIGTSTP"));
+  // The shell reports the stop below the program's rows and takes one of them for its own
+  // use (as a full-screen program run meanwhile would).
+  terminal_.Feed("\r\n[1]+  Stopped    renfold\r\n$ fg\r\nrenfold\r\n");
+  terminal_.Feed("\x1b[" + std::to_string(start + 3) + ";1H\x1b[2K\x1b[42mshell");
+  terminal_.Feed("\x1b[0m\x1b[" + std::to_string(promptRow + 4) + ";1H");
+
+  terminal_.Signal(SIGCONT);
+  ASSERT_TRUE(NextJobStatusIs(terminal_, 1, Continued, "continued"));
+  ASSERT_TRUE(terminal_.WaitFor(
+      [&] {
+        return terminal_.RowText(start + 3).starts_with("Enter the complete path") &&
+               terminal_.Cursor() == Position{promptRow, kReplyColumn + 3};
+      },
+      "the program's rows drawn again"));
+  EXPECT_TRUE(SameCells(before, CellsOf(terminal_, 1, promptRow, 80), 1, terminal_));
+  EXPECT_EQ(terminal_.RowText(promptRow + 1), "[1]+  Stopped    renfold");
+  EXPECT_EQ(terminal_.RowText(promptRow + 2), "$ fg");
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
 }
 
 // Stopped while it waits for the end key with the cursor hidden: shown while stopped, hidden

@@ -56,5 +56,30 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalSizeTest,
                          testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kSizes)),
                          ProgramAndCaseName());
 
+class HugeTerminalTest : public TerminalRunTest, public testing::TestWithParam<std::string_view> {};
+
+// A terminal that says it has 65535 by 65535 cells costs no more memory than a PC's screen: the
+// program runs within an address space of 512 MiB and draws its 80 by 25 screen from the top.
+TEST_P(HugeTerminalTest, RunsWithinASmallAddressSpace) {
+#ifdef RENFOLD_SANITIZED_PROGRAMS
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit of this size";
+#endif
+  terminal_.ReportSize(65535, 65535);
+  MakeFolders(dir_.Path(), {"games/cards"});
+  Launch launch = ProgramLaunch(GetParam(), dir_.Path(), {}, DefaultEnvironment());
+  launch.addressSpaceLimit = rlim_t{512} << 20;
+  terminal_.Start(launch);
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kOldPathPromptRow, kOldPathPrompt));
+  EXPECT_TRUE(
+      RowsAre(terminal_, 1, Join({BannerRows(), OldPathQuestionRows()}), ColourMode::Ansi16, true));
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForText(kHitAnyKey));
+  EXPECT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HugeTerminalTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
 }  // namespace
 }  // namespace renfold::test

@@ -71,7 +71,7 @@ class Channel:
 
 
 class EmulatedPC:
-    def __init__(self, kernel, initrd, folder, accel):
+    def __init__(self, kernel, initrd, folder, accel, extra_args=()):
         self.folder = pathlib.Path(folder)
         self.accel = accel
         self.monitor_path = self.folder / "monitor.sock"
@@ -89,7 +89,7 @@ class EmulatedPC:
             "-chardev", f"socket,id=agent,path={self.agent_path},server=on,wait=off",
             "-serial", "chardev:agent",
             "-monitor", f"unix:{self.monitor_path},server,nowait",
-            "-no-reboot",
+            "-no-reboot", *extra_args,
         ]
         with open(self.folder / f"qemu-{accel}.err", "wb") as errors:
             self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
@@ -156,14 +156,15 @@ def kvm_usable():
     return os.access("/dev/kvm", os.R_OK | os.W_OK)
 
 
-def start(kernel, initrd, folder):
-    """Boots the emulated PC: with KVM when a KVM guest answers in time, else with TCG."""
+def start(kernel, initrd, folder, extra_args=()):
+    """Boots the emulated PC: with KVM when a KVM guest answers in time, else with TCG; extra_args
+    are more QEMU arguments (devices)."""
     if kvm_usable():
-        machine = EmulatedPC(kernel, initrd, folder, "kvm")
+        machine = EmulatedPC(kernel, initrd, folder, "kvm", extra_args)
         if machine.boot(BOOT_SECONDS_KVM):
             return machine
         machine.stop()
-    machine = EmulatedPC(kernel, initrd, folder, "tcg")
+    machine = EmulatedPC(kernel, initrd, folder, "tcg", extra_args)
     if machine.boot(BOOT_SECONDS_TCG):
         return machine
     machine.stop()

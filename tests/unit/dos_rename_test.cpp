@@ -73,6 +73,9 @@ class RenameTree : public ::testing::Test {
   const fs::path& root_ = temp_.Path();
 };
 
+// A file system without the no-replace flag (see RefuseTheFlag below).
+RenameAt2Function RefuseFlag();
+
 struct CodeCase {
   const char* oldName;
   const char* newName;
@@ -195,6 +198,30 @@ TEST_F(RenameTree, HostNamesAreSeenInCodePage437) {
   EXPECT_TRUE(Exists("c/\xC3\x84"));  // A-umlaut
 }
 
+// DOS has no name with a blank base: " .GIT" must not reach the hidden host entry .git, nor make
+// one, with the flag or without it.
+TEST_F(RenameTree, NamesWithABlankBaseReachNoHiddenEntryAndAreNeverMade) {
+  Folder("c/.git/objects");
+  Folder("c/.ssh");
+  File("c/.txt", "hidden");
+  Folder("c/CARDS");
+  const CodeCase cases[] = {
+      {"C:\\ .GIT", "C:\\X", 2},        {"C:\\ .ssh", "C:\\X", 2},
+      {"C:\\    .TXT", "C:\\X.TXT", 2}, {"C:\\ .GIT\\OBJECTS", "C:\\X", 3},
+      {"C:\\CARDS", "C:\\ .NPM", 3},    {"C:\\CARDS", "C:\\    .TXT", 3},
+      {"C:\\CARDS", "C:\\ .GIT\\X", 3},
+  };
+  const auto before = Snapshot();
+  for (const RenameAt2Function& renameAt2 : {RenameAt2Function(SystemRenameAt2), RefuseFlag()}) {
+    const DosRename service = Service(renameAt2);
+    for (const auto& c : cases) {
+      EXPECT_EQ(service.Rename(c.oldName, c.newName).dosError, c.code)
+          << c.oldName << " to " << c.newName;
+    }
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
 TEST(DosNameForm, DropsTrailingDotsAndBlanksAndBlanksBeforeTheDot) {
   const std::pair<const char*, const char*> cases[] = {
       {"SOL", "SOL"},      {"SOL.", "SOL"},     {"SOL  ", "SOL"},        {"SOL .A", "SOL.A"},
@@ -312,29 +339,61 @@ TEST_F(RenameTree, AnEntryThatTakesTheNameLateIsNeverReplaced) {
   }
 }
 
-int RefuseTheFlag(int, const char*, int, const char*, unsigned) {
+// A file system without the no-replace flag: the plain renames of the fallbacks still work.
+int RefuseTheFlag(int oldDir, const char* oldName, int newDir, const char* newName,
+                  unsigned flags) {
+  if (flags == 0) return SystemRenameAt2(oldDir, oldName, newDir, newName, flags);
   errno = EINVAL;
   return -1;
 }
 
-TEST_F(RenameTree, WithoutTheNoReplaceFlagAFileMovesAndAFolderIsRefused) {
-  Folder("c/GAMES/CARDS");
+RenameAt2Function RefuseFlag() {
+  return RefuseTheFlag;
+}
+
+TEST_F(RenameTree, WithoutTheNoReplaceFlagAFolderAndAFileMoveAndLeaveNothingBehind) {
+  Folder("c/GAMES/CARDS/SAVED");
   File("c/GAMES/CARDS/inside", "kept");
+  fs::permissions(root_ / "c/GAMES/CARDS", fs::perms(0751));
   File("c/GAMES/FILE.TXT", "moved");
   Folder("c/OTHER");
   const DosRename service = Service(RefuseTheFlag);
   const auto before = Snapshot();
-  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\DECK").dosError, 5);
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(service.Rename("C:\\GAMES\\CARDS", "C:\\GAMES\\DECK").dosError, 0);
+  EXPECT_EQ(Content("c/GAMES/DECK/inside"), "kept");
+  EXPECT_EQ(fs::status(root_ / "c/GAMES/DECK").permissions(),
+            fs::perms(0751));  // the folder itself
   EXPECT_EQ(service.Rename("C:\\GAMES\\FILE.TXT", "C:\\OTHER\\NEW.TXT").dosError, 0);
   EXPECT_FALSE(Exists("c/GAMES/FILE.TXT"));
   EXPECT_EQ(Content("c/OTHER/NEW.TXT"), "moved");
   EXPECT_EQ(fs::hard_link_count(root_ / "c/OTHER/NEW.TXT"), 1u);
   auto expected = before;
-  std::replace(expected.begin(), expected.end(), std::string("c/GAMES/FILE.TXT = moved"),
-               std::string("c/OTHER/NEW.TXT = moved"));
+  for (auto& line : expected) {
+    if (line.starts_with("c/GAMES/CARDS")) line.replace(0, 13, "c/GAMES/DECK");
+    if (line == "c/GAMES/FILE.TXT = moved") line = "c/OTHER/NEW.TXT = moved";
+  }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Snapshot(), expected);  // and nothing is left behind
+}
+
+// A symbolic link is an entry of its own under the fallback too: it moves as itself, whatever it
+// points to, and what it points to is left alone.
+TEST_F(RenameTree, WithoutTheNoReplaceFlagASymbolicLinkMovesAsItself) {
+  File("c/TARGET.TXT", "target");
+  Folder("c/FOLDER");
+  const std::pair<const char*, const char*> links[] = {
+      {"TARGET.TXT", "c/TOFILE"}, {"FOLDER", "c/TOFOLDER"}, {"MISSING", "c/DANGLING"}};
+  for (const auto& [target, link] : links) fs::create_symlink(target, root_ / link);
+  const DosRename service = Service(RefuseTheFlag);
+  auto expected = Snapshot();
+  for (const auto& [target, link] : links) {
+    const std::string name = fs::path(link).filename().string();
+    EXPECT_EQ(service.Rename("C:\\" + name, "C:\\" + name + ".LNK").dosError, 0) << link;
+    std::replace(expected.begin(), expected.end(), "c/" + name + " -> " + target,
+                 "c/" + name + ".LNK -> " + target);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Snapshot(), expected);
 }
 
 // Another process doing one thing to a folder over and over, as fast as it can, from the moment
@@ -413,7 +472,11 @@ TEST_F(RenameTree, WithoutTheNoReplaceFlagASwapOfTheOldNameLosesNoFile) {
   RecordProperty("renamed", moved);
 }
 
-TEST_F(RenameTree, WithoutTheNoReplaceFlagAFolderNeverTakesANameThatComesAndGoes) {
+// Another program's empty folder under the new name, made and removed again as fast as it can:
+// the folder either keeps its name or takes the new one (replacing at most such an empty folder,
+// in the one instant the placeholder leaves open), and never loses what is in it.
+TEST_F(RenameTree, WithoutTheNoReplaceFlagAFolderKeepsItsContentWhileTheNameComesAndGoes) {
+  int renamed = 0;
   for (int race = 0; race < kRaces; ++race) {
     fs::remove_all(root_ / "c");
     Folder("c/CARDS");
@@ -422,16 +485,22 @@ TEST_F(RenameTree, WithoutTheNoReplaceFlagAFolderNeverTakesANameThatComesAndGoes
     RenameResult result;
     {
       const OwnedFd folder(::open((root_ / "c").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      // Another program's empty folder under the new name, made and removed again.
       const RacingProcess other([dir = folder.Get()] {
         if (::mkdirat(dir, "DECK", 0700) == 0) ::unlinkat(dir, "DECK", AT_REMOVEDIR);
       });
       ASSERT_TRUE(other.Running());
       result = service.Rename("C:\\CARDS", "C:\\DECK");
     }
-    EXPECT_EQ(result.dosError, 5);
-    ASSERT_EQ(Content("c/CARDS/inside"), "kept") << "race " << race;
+    if (result.dosError == 0) {
+      ++renamed;
+      ASSERT_EQ(Content("c/DECK/inside"), "kept") << "race " << race;
+      ASSERT_FALSE(Exists("c/CARDS")) << "race " << race;
+    } else {
+      EXPECT_EQ(result.dosError, 5);
+      ASSERT_EQ(Content("c/CARDS/inside"), "kept") << "race " << race;
+    }
   }
+  RecordProperty("renamed", renamed);
 }
 
 RenameAt2Function FailWith(int error) {

@@ -47,7 +47,26 @@ TEST(CommandTail, ConvertsUtf8ToCodePage437) {
                             true),
             "c:\\b\x81"
             "cher");
-  EXPECT_EQ(MakeCommandTail({"\xE2\x82\xAC"}, true), "");  // no such character: left out
+  // A character that code page 437 lacks, or a byte that is no character, is a '?': never
+  // dropped, so that 'c:\<euro>x' cannot name C:\X.
+  const std::pair<const char*, const char*> marked[] = {
+      {"c:\\\xE2\x82\xACx", "c:\\?x"},  // the euro sign
+      {"a\xFF"
+       "b",
+       "a?b"},          // a byte that starts nothing
+      {"a\xC3", "a?"},  // cut short at the end
+      {"\xC3"
+       "b",
+       "?b"},  // broken off by the next character
+      {"\xE2\x82"
+       "\xC3\xBC",
+       "?\x81"},              // broken off by the next one, which stays
+      {"\xC0\xAF", "??"},     // an overlong form
+      {"\xED\xA0\x80", "?"},  // a surrogate
+  };
+  for (const auto& [argument, tail] : marked) {
+    EXPECT_EQ(MakeCommandTail({argument}, true), tail) << argument;
+  }
   EXPECT_EQ(MakeCommandTail({"c:\\b\xFC"
                              "cher"},
                             false),
@@ -59,9 +78,9 @@ TEST(CommandTail, ConvertsTheLocalesSingleByteCharactersToCodePage437) {
   HighByteCharacters latin1{};
   for (std::size_t i = 0; i < latin1.size(); ++i) latin1[i] = static_cast<char32_t>(0x80 + i);
   EXPECT_EQ(MakeCommandTail({"c:\\caf\xE9", "\xFC"}, false, latin1), "c:\\caf\x82 \x81");
-  EXPECT_EQ(MakeCommandTail({"\xA4\xB1x"}, false, latin1), "\xF1x");  // no currency sign
-  HighByteCharacters holes{};  // a byte that is no character is left out
-  EXPECT_EQ(MakeCommandTail({"a\xE9"}, false, holes), "a");
+  EXPECT_EQ(MakeCommandTail({"\xA4\xB1x"}, false, latin1), "?\xF1x");  // no currency sign
+  HighByteCharacters holes{};  // a byte that is no character is a '?'
+  EXPECT_EQ(MakeCommandTail({"a\xE9"}, false, holes), "a?");
   EXPECT_EQ(MakeCommandTail({"\xC3\xBC"}, true, latin1), "\x81");  // UTF-8 goes first
 }
 

@@ -175,9 +175,9 @@ TEST_F(TerminalScreenTest, CellsOutsideASmallerTerminalAreKeptButNotDrawn) {
   EXPECT_EQ(screen.Cells().RowText(10).substr(54, 10), "0123456789");
   EXPECT_EQ(screen.Cells().RowText(22).substr(0, 3), "zzz");
 
-  // A placement beyond the terminal stays on it.
-  screen.PlaceCursor({24, 70});
-  EXPECT_EQ(Flushed(screen), Cup(20, 60));
+  // A placement beyond the right edge stays on it.
+  screen.PlaceCursor({10, 70});
+  EXPECT_EQ(Flushed(screen), Cup(10, 60));
 }
 
 TEST_F(TerminalScreenTest, ScrollOnASmallerTerminalBringsTheHiddenRowIntoView) {
@@ -278,9 +278,10 @@ TEST_F(TerminalScreenTest, MovesAlongARowTakeTheShortestForm) {
 // again where the reply now ends.
 class CursorAtAPrompt : public TerminalScreenTest {
  protected:
+  // The blanks behind the reply are the program's, so that the cursor keeps one colour.
   void SetUp() override {
     Start(screen_);
-    screen_.WriteCells({5, 1}, "Directory? ab", 7);
+    screen_.WriteCells({5, 1}, "Directory? ab" + Blanks(10), 7);
     screen_.PlaceCursor({5, 14});
     screen_.ShowCursor(CursorShape::Underline);
     Flushed(screen_);
@@ -425,6 +426,7 @@ TEST_F(TerminalScreenTest, RestoreGivesTheTerminalBackWithTheCursorWhereItStands
 
 TEST_F(TerminalScreenTest, SignalSequencesDescribeTheStateOfTheLastFlush) {
   TerminalScreen screen = Make();
+  screen.WriteCells({6, 1}, "ab ", 7);
   screen.ScrollUp(1, 24, 0x1F);
   screen.PlaceCursor({5, 3});
   screen.ShowCursor(CursorShape::HalfBlock);
@@ -527,8 +529,79 @@ TEST_F(TerminalScreenTest, TheCursorColourIsGivenBackAsTheTerminalHadIt) {
   }
 }
 
+// On a cell the program never wrote the terminal's own colours show: the cursor takes the
+// terminal's own colour there (the one it answered at start, else OSC 112).
+TEST_F(TerminalScreenTest, TheCursorOnACellNeverWrittenHasTheTerminalsOwnColour) {
+  struct Case {
+    std::optional<std::string> atStart;
+    std::string own;
+  };
+  const Case cases[] = {
+      {std::nullopt, "\x1b]112\x1b\\"},
+      {"rgb:1111/2222/3333", "\x1b]12;rgb:1111/2222/3333\x1b\\"},
+  };
+  for (const Case& c : cases) {
+    TerminalScreen screen = Make();
+    screen.SetCursorColourAtStart(c.atStart);
+    Start(screen);
+    screen.WriteCells({5, 1}, "ab", 0x0A);
+    Flushed(screen);
+    // Shown first behind the text: the terminal's own colour is in force already.
+    screen.PlaceCursor({5, 3});
+    screen.ShowCursor(CursorShape::Underline);
+    EXPECT_EQ(Count(Flushed(screen), "\x1b]"), 0u);
+    screen.PlaceCursor({5, 2});
+    EXPECT_EQ(Flushed(screen), "\b" + kGreenCursor);
+    screen.PlaceCursor({5, 3});
+    EXPECT_EQ(Flushed(screen), "\x1b[C" + c.own);
+    EXPECT_EQ(screen.Modes()[4].take, "");  // nothing to take again after a stop
+    screen.PlaceCursor({6, 1});             // a row never written
+    EXPECT_EQ(Flushed(screen), Cup(6, 1));
+    // A blank the program wrote is its own cell, light grey.
+    screen.WriteCells({6, 1}, " ", 7);
+    screen.PlaceCursor({6, 1});
+    EXPECT_EQ(Count(Flushed(screen), "\x1b]12;#aaaaaa\x1b\\"), 1u);
+  }
+}
+
+// On a terminal wider than the screen the cursor can stand beyond the screen's last column: its
+// colour is the terminal's own there, never read from another cell of the copy (the first of the
+// next row, or past the copy's end on the last row).
+TEST_F(TerminalScreenTest, TheCursorColourIsReadWithinTheCellCopyOnAWideTerminal) {
+  for (const int row : {5, 25}) {
+    TerminalScreen screen = Make({100, 25});
+    screen.WriteCells({6, 1}, "y", 0x0E);
+    screen.WriteCells({row, 80}, "x", 0x0A);  // the cursor stands in column 81 behind it
+    screen.ShowCursor(CursorShape::Underline);
+    const std::string shown = Flushed(screen);
+    EXPECT_EQ(Count(shown, "\x1b]"), 0u) << row << ": " << testing::PrintToString(shown);
+    screen.PlaceCursor({row, 80});
+    EXPECT_EQ(Count(Flushed(screen), kGreenCursor), 1u) << row;
+  }
+}
+
+// Restore gives the cursor colour back and forgets it: nothing is left to give back, and a screen
+// used again sets the colour anew.
+TEST_F(TerminalScreenTest, RestoreForgetsTheCursorColour) {
+  TerminalScreen screen = Make();
+  Start(screen);
+  screen.WriteCells({5, 1}, "a", 0x0A);
+  screen.PlaceCursor({5, 1});
+  screen.ShowCursor(CursorShape::Underline);
+  EXPECT_EQ(Count(Flushed(screen), kGreenCursor), 1u);
+  screen.Restore();
+  EXPECT_EQ(screen.Modes()[4].take, "");
+  EXPECT_EQ(screen.Modes()[4].undo, "");
+  screen.PlaceCursor({5, 1});
+  screen.ShowCursor(CursorShape::Underline);
+  EXPECT_EQ(Count(Flushed(screen), kGreenCursor), 1u);
+  EXPECT_EQ(screen.Modes()[4].undo, "\x1b]112\x1b\\");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawn again: after a resize, or after others wrote on the terminal during a stop.
+
+const std::string kClearToEnd = "\x1b[0m\x1b[K";
 
 class RedrawTest : public TerminalScreenTest {
  protected:
@@ -540,10 +613,20 @@ class RedrawTest : public TerminalScreenTest {
     return TerminalScreen(start, {.utf8 = true}, std::move(link));
   }
 
+  // The terminal gets this size, and the screen is drawn again at the next flush.
+  std::string Resized(TerminalScreen& screen, ScreenSize size) {
+    terminalSize = size;
+    screen.RedrawRequested().Set();
+    return Flushed(screen);
+  }
+
   ScreenSize terminalSize;
 };
 
-TEST_F(RedrawTest, TheRowsInUseAreDrawnWithinTheNewSize) {
+// Only the rows the program has written on, each from its first written cell and cleared to its
+// end; the terminal is never cleared, so the rows above a start in mid-screen keep the shell's
+// text.
+TEST_F(RedrawTest, TheWrittenRowsAreDrawnAgainWithinTheNewSize) {
   TerminalScreen screen = Linked({80, 25});
   screen.WriteCells({3, 1}, std::string(80, 'a'), 0x0A);
   screen.WriteCells({4, 70}, "bcd", 0x1E);
@@ -551,12 +634,8 @@ TEST_F(RedrawTest, TheRowsInUseAreDrawnWithinTheNewSize) {
   Flushed(screen);
   EXPECT_EQ(Flushed(screen), "");  // nothing asked, nothing drawn
 
-  terminalSize = {60, 20};
-  screen.RedrawRequested().Set();
-  // Cleared in the terminal's colours; rows 1 and 2 were never the program's, row 22 and the
-  // columns beyond 60 are outside the terminal now.
-  EXPECT_EQ(Flushed(screen), "\x1b[0m\x1b[H\x1b[2J" + Cup(3, 1) + Sgr(0x0A) + std::string(60, 'a') +
-                                 Cup(4, 1) + Sgr(7) + Blanks(60));
+  // Rows 1 and 2 were never the program's; row 4's cells and row 22 lie outside the terminal now.
+  EXPECT_EQ(Resized(screen, {60, 20}), Cup(3, 1) + Sgr(0x0A) + std::string(60, 'a'));
   EXPECT_EQ(screen.StartSize(), (ScreenSize{80, 25}));  // the PC screen keeps its size
   EXPECT_EQ(Flushed(screen), "");                       // once per request
 
@@ -565,21 +644,69 @@ TEST_F(RedrawTest, TheRowsInUseAreDrawnWithinTheNewSize) {
   EXPECT_EQ(Flushed(screen), Cup(4, 58) + Sgr(0x0C) + "xyz");
 }
 
+// The cells the program never wrote keep the terminal's own colours (a light background stays
+// light beside the text), and what lies before the first written cell of a row (a start behind
+// the shell's prompt) is left alone.
+TEST_F(RedrawTest, ARedrawShowsTheCellsTheFirstDrawingDid) {
+  TerminalScreen screen = Linked({80, 25});
+  screen.WriteCells({10, 6}, "Title", 0x09);
+  screen.WriteCells({11, 1}, "Directory:", 0x0A);
+  screen.WriteCells({12, 1}, "x", 0x0E);
+  screen.WriteCells({12, 5}, "y", 0x0E);
+  screen.PlaceCursor({14, 1});  // row 13 stays blank: the output passed row 14 only
+  screen.PlaceCursor({15, 1});
+  const std::string first = Flushed(screen);
+  EXPECT_EQ(Count(first, "\x1b[0m"), 0u);
+
+  // The empty rows the output passed are the program's: cleared.
+  const std::string again = Resized(screen, {80, 25});
+  EXPECT_EQ(again, Cup(10, 6) + Sgr(0x09) + "Title" + kClearToEnd + Cup(11, 1) + Sgr(0x0A) +
+                       "Directory:" + kClearToEnd + Cup(12, 1) + Sgr(0x0E) + "x\x1b[0m   " +
+                       Sgr(0x0E) + "y" + kClearToEnd + Cup(14, 1) + "\x1b[K" + Cup(15, 1) +
+                       "\x1b[K");
+  // Wider than the screen: the columns beyond it are cleared, the program's are drawn as before.
+  EXPECT_EQ(Resized(screen, {100, 25}), again);
+}
+
+// After a mode switch every cell is the program's; beyond its 80 columns the terminal's own.
+TEST_F(RedrawTest, AfterAModeSwitchEveryRowIsDrawnWhole) {
+  TerminalScreen screen = Linked({100, 30});
+  screen.SetTextMode({80, 25});
+  screen.WriteCells({1, 1}, "Title", 0x09);
+  Flushed(screen);
+  const std::string drawn = Resized(screen, {100, 30});
+  EXPECT_EQ(Count(drawn, "\x1b[K"), 25u);
+  EXPECT_EQ(Count(drawn, Blanks(80) + kClearToEnd), 24u);
+  EXPECT_TRUE(drawn.starts_with(Cup(1, 1) + Sgr(0x09) + "Title" + Sgr(7) + Blanks(75) +
+                                kClearToEnd + Cup(2, 1) + Sgr(7) + Blanks(80)))
+      << drawn;
+}
+
 TEST_F(RedrawTest, AVisibleCursorIsHiddenWhileDrawingAndShownInItsPlace) {
   TerminalScreen screen = Linked({80, 25});
   screen.WriteCells({24, 1}, "Directory:", 0x0A);
   screen.PlaceCursor({24, 11});
   screen.ShowCursor(CursorShape::HalfBlock);
   Flushed(screen);
-  terminalSize = {80, 24};
-  screen.RedrawRequested().Set();
-  EXPECT_EQ(Flushed(screen), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + Cup(24, 1) + Sgr(0x0A) +
-                                 "Directory:" + Sgr(7) + Blanks(70) + Cup(24, 11) + "\x1b[?25h");
+  // The cursor stands behind the drawn cells already.
+  EXPECT_EQ(Resized(screen, {80, 24}),
+            "\x1b[?25l" + Cup(24, 1) + Sgr(0x0A) + "Directory:" + kClearToEnd + "\x1b[?25h");
   // Smaller than the placement: the cursor stands in the last cell the terminal shows.
-  terminalSize = {8, 20};
-  screen.RedrawRequested().Set();
-  const std::string drawn = Flushed(screen);
-  EXPECT_TRUE(drawn.ends_with(Cup(20, 8) + "\x1b[?25h")) << drawn;
+  const std::string drawn = Resized(screen, {8, 20});
+  EXPECT_NE(drawn.find(Cup(20, 8) + "\x1b[?25h"), std::string::npos) << drawn;
+}
+
+// A cursor the program showed without placing it is shown again where it stood, not where the
+// drawing ends.
+TEST_F(RedrawTest, ACursorShownButNeverPlacedStaysWhereItStood) {
+  TerminalScreen screen = Linked({80, 25});
+  screen.WriteCells({9, 1}, "de", 0x0E);
+  screen.WriteCells({7, 1}, "abc", 0x0A);  // the cursor stands behind it, in column 4
+  screen.ShowCursor(CursorShape::Underline);
+  Flushed(screen);
+  EXPECT_EQ(Resized(screen, {80, 25}), "\x1b[?25l" + Cup(7, 1) + Sgr(0x0A) + "abc" + kClearToEnd +
+                                           Cup(9, 1) + Sgr(0x0E) + "de" + kClearToEnd + Cup(7, 4) +
+                                           "\x1b[?25h");
 }
 
 TEST_F(RedrawTest, ScrollingAfterARedrawSetsTheRegionAgain) {
@@ -601,6 +728,121 @@ TEST_F(RedrawTest, NothingBeforeTheFirstOutputAndNothingOverPlainOutput) {
   screen.BeginPlainOutput();  // "*Break*" and what follows are not in the cell copy
   screen.RedrawRequested().Set();
   EXPECT_EQ(Flushed(screen), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A terminal with fewer rows than the screen: a view onto it that follows the placement.
+
+class ViewTest : public RedrawTest {
+ protected:
+  // The 25-row screen after the mode switch, with "row N" printed on rows 1 to `rows` and the
+  // cursor placed behind the last.
+  void Printed(TerminalScreen& screen, int rows) {
+    screen.SetTextMode({80, 25});
+    for (int row = 1; row <= rows; ++row) Print(screen, row);
+    Flushed(screen);
+  }
+
+  static void Print(TerminalScreen& screen, int row) {
+    const std::string text = "row " + std::to_string(row);
+    screen.WriteCells({row, 1}, text, 0x0A);
+    screen.PlaceCursor({row, static_cast<int>(text.size()) + 1});
+  }
+};
+
+TEST_F(ViewTest, ARowBelowTheViewMovesItByTheTerminalsOwnScrolling) {
+  TerminalScreen screen = Linked({80, 13});
+  Printed(screen, 13);
+  EXPECT_EQ(screen.ViewTop(), 1);
+  // Written outside the view: not drawn until the view moves there.
+  screen.WriteCells({14, 1}, "row 14", 0x0A);
+  EXPECT_EQ(Flushed(screen), "");
+  screen.PlaceCursor({14, 7});
+  EXPECT_EQ(screen.ViewTop(), 2);
+  EXPECT_EQ(Flushed(screen), "\x1b[1;13r\x1b[0m" + Cup(13, 1) + kEsc + "D" + Sgr(0x0A) + "row 14" +
+                                 Sgr(7) + Blanks(74) + Cup(13, 7));
+  // Within the view the placement moves only the cursor.
+  screen.PlaceCursor({5, 1});
+  EXPECT_EQ(Flushed(screen), Cup(4, 1));
+  // Above it, the view moves back down the other way.
+  screen.PlaceCursor({1, 1});
+  EXPECT_EQ(screen.ViewTop(), 1);
+  EXPECT_EQ(Flushed(screen), "\x1b[0m" + Cup(1, 1) + kEsc + "M" + Sgr(0x0A) + "row 1" + Sgr(7) +
+                                 Blanks(75) + Cup(1, 1));
+}
+
+TEST_F(ViewTest, TheCursorAndTheWritesStayWithinTheView) {
+  for (const int terminalRows : {13, 15, 20}) {
+    TerminalScreen screen = Linked({80, terminalRows});
+    Printed(screen, 24);
+    EXPECT_EQ(screen.ViewTop(), 24 - terminalRows + 1) << terminalRows;
+    // The window scrolls within the view (the view's own scroll region); the screen's bottom
+    // row is not in it.
+    screen.ScrollUp(1, 24, 7);
+    screen.WriteCells({25, 1}, "F1", 7);
+    EXPECT_EQ(Flushed(screen), "\x1b[G" + kEsc + "D" + Blanks(80) + Cup(terminalRows, 7))
+        << terminalRows;
+    // A placement on the screen's last row shows it at the terminal's last row.
+    screen.PlaceCursor({25, 3});
+    EXPECT_EQ(screen.ViewTop(), 25 - terminalRows + 1);
+    EXPECT_TRUE(Flushed(screen).ends_with(Cup(terminalRows, 3))) << terminalRows;
+  }
+}
+
+// A scroll region that begins within the view scrolls from its row on the terminal.
+TEST_F(ViewTest, AScrollRegionMapsOntoTheView) {
+  TerminalScreen screen = Linked({80, 13});
+  Printed(screen, 24);
+  ASSERT_EQ(screen.ViewTop(), 12);
+  screen.ScrollUp(15, 24, 0x1F);
+  EXPECT_EQ(Flushed(screen),
+            "\x1b[4;13r" + Cup(13, 1) + kEsc + "D" + Sgr(0x1F) + Blanks(80) + Cup(13, 7));
+  // One that lies above the view changes nothing on the terminal.
+  screen.ScrollUp(2, 8, 7);
+  EXPECT_EQ(Flushed(screen), "");
+  EXPECT_EQ(screen.Cells().RowText(2).substr(0, 5), "row 3");
+}
+
+TEST_F(ViewTest, AMoveByTheWholeViewDrawsEveryRowOfIt) {
+  TerminalScreen screen = Linked({80, 3});
+  Printed(screen, 3);
+  screen.WriteCells({10, 1}, "ten", 0x0E);
+  screen.PlaceCursor({10, 4});
+  EXPECT_EQ(screen.ViewTop(), 8);
+  const std::string moved = Flushed(screen);
+  EXPECT_EQ(moved, Cup(1, 1) + "\x1b[0m\x1b[K" + Sgr(7) + Blanks(80) + Cup(2, 1) + "\x1b[0m\x1b[K" +
+                       Sgr(7) + Blanks(80) + Cup(3, 1) + "\x1b[0m\x1b[K" + Sgr(0x0E) + "ten" +
+                       Sgr(7) + Blanks(77) + Cup(3, 4));
+}
+
+// A resize draws the view that ends at the placement's row, as a terminal that shrinks keeps its
+// cursor on its last row; the rows above a start in mid-screen that stay in view are left alone.
+TEST_F(ViewTest, AResizeShowsTheRowsUpToThePlacement) {
+  TerminalScreen screen = Linked({80, 25});
+  for (int row = 10; row <= 15; ++row) Print(screen, row);
+  Flushed(screen);
+  const std::string shrunk = Resized(screen, {80, 13});
+  EXPECT_EQ(screen.ViewTop(), 3);
+  EXPECT_EQ(Count(shrunk, "\x1b[K"), 6u);
+  EXPECT_TRUE(shrunk.starts_with(Cup(8, 1) + Sgr(0x0A) + "row 10" + kClearToEnd + Cup(9, 1) +
+                                 Sgr(0x0A) + "row 11"))
+      << shrunk;
+  EXPECT_TRUE(shrunk.ends_with("row 15" + kClearToEnd)) << shrunk;
+  // Tall again: the whole screen in view, the rows in their places.
+  const std::string grown = Resized(screen, {80, 25});
+  EXPECT_EQ(screen.ViewTop(), 1);
+  EXPECT_TRUE(grown.starts_with(Cup(10, 1) + Sgr(0x0A) + "row 10" + kClearToEnd)) << grown;
+}
+
+// The cursor takes the colour of the cell it stands on in the view, not of the terminal row's
+// number on the screen.
+TEST_F(ViewTest, TheCursorColourIsThatOfTheCellInView) {
+  TerminalScreen screen = Linked({80, 13});
+  Printed(screen, 13);
+  screen.WriteCells({14, 1}, "y", 0x0E);
+  screen.PlaceCursor({14, 1});
+  screen.ShowCursor(CursorShape::Underline);
+  EXPECT_EQ(Count(Flushed(screen), "\x1b]12;#ffff55\x1b\\"), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -647,6 +889,9 @@ bool LinuxConsoleKnows(std::string_view sequence) {
       "8",  // DECSC, DECRC: save and restore the cursor
       "\x1b"
       "D",  // IND: down one row, scrolling at the region's bottom
+      "\x1b"
+      "M",       // RI: up one row, scrolling at the region's top
+      "\x1b[K",  // EL: erase to the end of the line
       "\x1b[r",
       "\x1b[H",
       "\x1b[2J",  // DECSTBM whole screen, CUP home, ED whole screen
@@ -725,10 +970,20 @@ TEST_F(TerminalScreenTest, LinuxConsoleGetsOnlySequencesItKnows) {
   screen.HideCursor();
   screen.PlaceCursor({24, 12});
   screen.Flush();
+  screen.RedrawRequested().Set();
+  screen.Flush();
   screen.BeginPlainOutput();
   screen.WriteCells({25, 1}, "y", 0x70);
   screen.Flush();
   screen.Restore();
+  take();
+  // A console of fewer rows: the view moves down and up, and jumps.
+  TerminalScreen shorter = Make({80, 10}, LinuxConsoleTraits());
+  shorter.SetTextMode({80, 25});
+  shorter.PlaceCursor({12, 1});
+  shorter.PlaceCursor({1, 1});
+  shorter.PlaceCursor({24, 1});
+  shorter.Flush();
   take();
   EXPECT_EQ(Count(sent, "\x1b]"), 0u);  // no operating system command: no cursor colour
   for (const std::string& sequence : ControlSequences(sent)) {

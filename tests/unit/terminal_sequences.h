@@ -16,7 +16,9 @@ inline std::string Cup(int row, int column) {
 // The SGR sequence that selects an attribute byte.
 inline std::string Sgr(std::uint8_t attribute, bool trueColour = false) {
   std::string out;
-  host::terminal::AppendSgr(out, attribute, trueColour);
+  host::terminal::AppendSgr(
+      out, attribute,
+      trueColour ? host::terminal::ColourForm::TrueColour : host::terminal::ColourForm::Sixteen);
   return out;
 }
 

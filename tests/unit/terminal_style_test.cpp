@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tests/unit/terminal_sequences.h"
@@ -139,6 +140,43 @@ TEST(TerminalTraits, TrueColourOnlyWhereAnnouncedAndShown) {
   }
 }
 
+// 8 colours only where the environment says nothing of colours and the terminfo entry says 8.
+TEST(TerminalTraits, EightColoursWhereTerminfoSaysEightAndColortermNothing) {
+  struct Case {
+    const char* colorterm;
+    TerminalKind kind;
+    std::optional<int> terminfoColours;
+    bool asked;
+    bool eight;
+  };
+  constexpr auto kEmulator = TerminalKind::Emulator;
+  const Case cases[] = {
+      {nullptr, kEmulator, 8, true, true},
+      {"", kEmulator, 8, true, true},
+      {nullptr, kEmulator, 256, true, false},
+      {nullptr, kEmulator, 16, true, false},
+      {nullptr, kEmulator, 0, true, false},
+      {nullptr, kEmulator, std::nullopt, true, false},  // no entry found
+      {"truecolor", kEmulator, 8, false, false},
+      {"rxvt-xpm", kEmulator, 8, false, false},
+      {nullptr, TerminalKind::LinuxConsole, 8, false, false},  // bold always, as its own
+  };
+  for (const Case& c : cases) {
+    const TerminalEnvironment environment{.colorterm = c.colorterm, .term = "Eterm"};
+    EXPECT_EQ(AsksTerminfoColours(environment, c.kind), c.asked)
+        << (c.colorterm ? c.colorterm : "(unset)");
+    EXPECT_EQ(ChooseEightColours(environment, c.kind, c.terminfoColours), c.eight)
+        << (c.colorterm ? c.colorterm : "(unset)") << " " << c.terminfoColours.value_or(-1);
+  }
+}
+
+TEST(TerminalTraits, ColourFormOfTheTraits) {
+  EXPECT_EQ(ColourFormOf({}), ColourForm::Sixteen);
+  EXPECT_EQ(ColourFormOf({.trueColour = true}), ColourForm::TrueColour);
+  EXPECT_EQ(ColourFormOf({.eightColours = true}), ColourForm::BoldForLight);
+  EXPECT_EQ(ColourFormOf({.kind = TerminalKind::LinuxConsole}), ColourForm::BoldForLight);
+}
+
 TEST(TerminalTraits, TermLinuxIsTheLinuxConsole) {
   EXPECT_EQ(KindFromTerm("linux"), TerminalKind::LinuxConsole);
   EXPECT_EQ(KindFromTerm("xterm"), TerminalKind::Emulator);
@@ -146,11 +184,12 @@ TEST(TerminalTraits, TermLinuxIsTheLinuxConsole) {
   EXPECT_EQ(KindFromTerm(nullptr), TerminalKind::Emulator);
 }
 
-// The Linux console shows a light foreground as bold on the dark colour.
-TEST(TerminalSgr, LinuxConsoleLightColoursAreBold) {
+// The Linux console, and a terminal of 8 colours, show a light foreground as bold on the dark
+// colour.
+TEST(TerminalSgr, LightColoursAreBoldInTheEightColourForm) {
   const auto sgr = [](std::uint8_t attribute) {
     std::string out;
-    AppendSgr(out, attribute, false, TerminalKind::LinuxConsole);
+    AppendSgr(out, attribute, ColourForm::BoldForLight);
     return out;
   };
   EXPECT_EQ(sgr(0x07), "\x1b[0;37;40m");

@@ -47,7 +47,7 @@ TEST_F(TerminalVideoTest, StartSizeIsTheTerminalsAndHeadlessIsEightyByTwentyFive
   TtySession tty(::dup(pty.slave()));
   TerminalScreen video = Screen(tty, Query(std::nullopt));
   EXPECT_EQ(video.StartSize(), (ScreenSize{100, 30}));
-  EXPECT_EQ(video.Cells().Size(), (ScreenSize{100, 30}));
+  EXPECT_EQ(video.Cells().Size(), (ScreenSize{80, 30}));  // no wider than a PC's screen
 
   TtySession headless(-1);
   TerminalScreen none = Screen(headless, Query(std::nullopt));

@@ -29,6 +29,10 @@ std::string DosNameForm(std::string_view name) {
   return form;
 }
 
+bool HasBlankBase(std::string_view form) {
+  return form.starts_with('.');
+}
+
 std::string UpperDosName(std::string_view name) {
   return AsciiUpperCased(name);
 }

@@ -18,6 +18,10 @@ struct DosPath {
 // "SOL .A" is SOL.A).
 std::string DosNameForm(std::string_view name);
 
+// A name in its DOS form whose base is blank (" .GIT" is ".GIT"): DOS has no such name, and the
+// host entry it looks like (".git") is a hidden one.
+bool HasBlankBase(std::string_view form);
+
 // The name upper-cased as DOS compares names: a-z only.
 std::string UpperDosName(std::string_view name);
 

@@ -11,9 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
+#include "console/host/linux/fat_lookup.h"
 #include "console/host/linux/folder_lookup.h"
+#include "console/host/linux/folder_placeholder.h"
 #include "console/host/linux/link_move.h"
 
 namespace renfold::host::linux_host {
@@ -199,6 +200,8 @@ bool SameFolder(int a, int b) {
 
 int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* newName,
                     unsigned flags) {
+  // The plain rename by its own call: it is there on every kernel and file system.
+  if (flags == 0) return ::renameat(oldDir, oldName, newDir, newName);
   return ::renameat2(oldDir, oldName, newDir, newName, flags);
 }
 
@@ -246,6 +249,7 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   const WantedName& newEntry = newWalk.entry;
   if (newEntry.match == Match::kFailed) return FromLookupErrno(newEntry.error);
   if (newEntry.match != Match::kMissing) return Refused(kAccessDenied);
+  if (HasBlankBase(newPath->names.back())) return Refused(kPathNotFound);  // no name to make
 
   bool isFolder = false;
   if (oldEntry.folder) {
@@ -261,8 +265,9 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   if (isFolder && oldWalk.folder != newWalk.folder && !SameFolder(oldWalk.folder, newWalk.folder)) {
     return Refused(kAccessDenied);
   }
-  return Move(oldWalk.folder, oldEntry.hostName, newWalk.folder, Cp437ToUtf8(newPath->names.back()),
-              isFolder);
+  const auto newHostName = NewEntryName(newWalk.folder, newPath->names.back());
+  if (!newHostName) return Refused(kAccessDenied);  // a FAT volume would give it another name
+  return Move(oldWalk.folder, oldEntry.hostName, newWalk.folder, *newHostName, isFolder);
 }
 
 RenameResult DosRename::Move(int oldDir, const std::string& oldName, int newDir,
@@ -271,11 +276,18 @@ RenameResult DosRename::Move(int oldDir, const std::string& oldName, int newDir,
     return {};
   }
   int error = errno;
-  // The file system refuses the flag (the C library reports a kernel without the call so too).
-  // A plain rename replaces an empty folder under the new name, and no check before it can keep
-  // another process from making one there: a folder is refused rather than risk one.
+  // The file system refuses the flag (FUSE file systems that do not pass it on, 9p, NFS; the C
+  // library reports a kernel without the call so too). A plain rename would replace an empty
+  // folder or a file that another process puts under the new name meanwhile, so each kind has a
+  // way that never replaces anything with content. Neither can keep another process from making
+  // a look-alike name ("deck" beside "DECK") on a case-sensitive file system in that time: DOS
+  // names are compared without case here, the file system does not, and no check before the
+  // rename could close that window; it refuses nothing and loses nothing.
   if (error == EINVAL) {
-    error = isFolder ? EACCES : MoveFileByLink(oldDir, oldName.c_str(), newDir, newName.c_str());
+    const char* from = oldName.c_str();
+    const char* to = newName.c_str();
+    error = isFolder ? MoveFolderOverPlaceholder(oldDir, from, newDir, to, renameAt2_)
+                     : MoveFileByLink(oldDir, from, newDir, to, renameAt2_);
   }
   return error == 0 ? RenameResult{} : FromRenameErrno(error);
 }

@@ -1,21 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/host/dos.h"
 #include "console/host/linux/owned_fd.h"
+#include "console/host/linux/rename_call.h"
 
 namespace renfold::host::linux_host {
-
-// renameat2(2): the directory descriptors, the names and the flags; -1 with errno on failure.
-using RenameAt2Function = std::function<int(int oldDir, const char* oldName, int newDir,
-                                            const char* newName, unsigned flags)>;
-
-// The system's renameat2.
-int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* newName,
-                    unsigned flags);
 
 // The DOS file-rename service on the host's folders. Drive C: is one folder (the start
 // directory), Z: another (the root of the file system); every other letter is no drive. A DOS name
@@ -24,10 +16,10 @@ int SystemRenameAt2(int oldDir, const char* oldName, int newDir, const char* new
 // in code page 437, a-z upper-cased, equals the DOS name upper-cased. Names are taken in their DOS
 // form ("SOL." and "SOL " are SOL). Each folder is read at most once per request: where the two
 // paths share folders, their names are looked up there together. The checks and their codes come
-// in the order DOS makes them; an existing entry is never replaced. Where the file system refuses
-// the no-replace flag a file is moved by a hard link (MoveFileByLink) and a folder is refused
-// (code 5): nothing else renames a folder without a window in which another program's empty
-// folder under the new name would be replaced.
+// in the order DOS makes them; an existing entry is never replaced. A name with a blank base
+// (" .GIT") is no name on DOS: it reaches no host entry (".git") and is never made. Where the
+// file system refuses the no-replace flag a folder is renamed over an empty placeholder folder
+// of its own (MoveFolderOverPlaceholder) and a file is moved by a hard link (MoveFileByLink).
 class DosRename {
  public:
   // Opens drive C:'s folder now and Z:'s when it is first used; a folder that cannot be opened

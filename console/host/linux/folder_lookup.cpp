@@ -13,6 +13,7 @@
 
 #include "console/host/cp437.h"
 #include "console/host/linux/dos_path.h"
+#include "console/host/linux/fat_lookup.h"
 #include "console/host/linux/owned_fd.h"
 
 namespace renfold::host::linux_host {
@@ -117,13 +118,20 @@ void LookUpInPathOnly(int folder, std::span<Scanned> scanned) {
 }  // namespace
 
 void LookUpNames(int folder, std::span<WantedName> names) {
+  if (OnFatVolume(folder)) return LookUpFatNames(folder, names);  // the volume's own DOS names
   std::array<Scanned, kMaxScanned> scanned{};
-  const std::size_t count = std::min(names.size(), scanned.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    scanned[i].name = &names[i];
-    scanned[i].exact = Cp437ToUtf8(names[i].dosName);
-    scanned[i].upper = UpperDosName(names[i].dosName);
+  std::size_t count = 0;
+  for (WantedName& name : names.first(std::min(names.size(), scanned.size()))) {
+    if (HasBlankBase(name.dosName)) {
+      name = WantedName(name.dosName);  // no DOS name: it finds no entry, the hidden ones least
+      continue;
+    }
+    scanned[count].name = &name;
+    scanned[count].exact = Cp437ToUtf8(name.dosName);
+    scanned[count].upper = UpperDosName(name.dosName);
+    ++count;
   }
+  if (count == 0) return;
   const std::span<Scanned> pass(scanned.data(), count);
   const int error = ScanFolder(folder, pass);
   if (error == EBADF) return LookUpInPathOnly(folder, pass);

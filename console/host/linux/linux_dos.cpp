@@ -8,11 +8,34 @@
 #include "console/host/cp437.h"
 #include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/write_all.h"
+#include "console/host/utf8.h"
 
 namespace renfold::host::linux_host {
 namespace {
 
 constexpr std::size_t kCommandTailLimit = 126;  // the 127th byte of the tail is its carriage return
+
+// Stands for a character that code page 437 lacks and for a byte that is no character: the user
+// sees that something is there, and a path holding it is refused (it is a wildcard to DOS)
+// instead of naming another folder.
+constexpr char kNoSuchCharacter = '?';
+
+std::string Utf8ToCp437Marked(std::string_view utf8) {
+  std::string text;
+  Utf8Decoder decoder;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Step step = decoder.Feed(static_cast<std::uint8_t>(utf8[i]));
+    if (step.kind != Utf8Step::Kind::Broken) ++i;  // a broken-off character's byte starts anew
+    if (step.kind == Utf8Step::Kind::Character) {
+      const auto byte = UnicodeToCp437(step.codePoint);
+      text.push_back(byte ? static_cast<char>(*byte) : kNoSuchCharacter);
+    } else if (step.kind != Utf8Step::Kind::More) {
+      text.push_back(kNoSuchCharacter);
+    }
+  }
+  if (decoder.InCharacter()) text.push_back(kNoSuchCharacter);  // cut short at the end
+  return text;
+}
 
 std::string HighBytesToCp437(std::string_view bytes, const HighByteCharacters& highBytes) {
   std::string text;
@@ -23,6 +46,8 @@ std::string HighBytesToCp437(std::string_view bytes, const HighByteCharacters& h
     } else if (const auto converted = UnicodeToCp437(highBytes[byte - 0x80]);
                highBytes[byte - 0x80] != 0 && converted) {
       text.push_back(static_cast<char>(*converted));
+    } else {
+      text.push_back(kNoSuchCharacter);
     }
   }
   return text;
@@ -37,7 +62,7 @@ std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8
     if (&argument != &arguments.front()) joined.push_back(' ');
     joined += argument;
   }
-  std::string tail = utf8        ? Utf8ToCp437(joined)
+  std::string tail = utf8        ? Utf8ToCp437Marked(joined)
                      : highBytes ? HighBytesToCp437(joined, *highBytes)
                                  : joined;
   if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);

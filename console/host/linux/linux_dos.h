@@ -19,8 +19,8 @@ namespace renfold::host::linux_host {
 
 // The command tail: the arguments joined with single blanks, in code page 437, cut to 126 bytes.
 // From UTF-8 when the locale's codeset is; else from the locale's single-byte characters where
-// they are given (highBytes); else the bytes as they are. Characters that code page 437 lacks
-// are left out.
+// they are given (highBytes); else the bytes as they are. A character that code page 437 lacks,
+// and a byte that is no character of the locale, becomes a '?'.
 std::string MakeCommandTail(const std::vector<std::string>& arguments, bool utf8,
                             const std::optional<HighByteCharacters>& highBytes = std::nullopt);
 

@@ -8,6 +8,7 @@
 
 #include "console/host/linux/locale_codeset.h"
 #include "console/host/linux/terminal_modes.h"
+#include "console/host/linux/terminfo_lookup.h"
 #include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
@@ -55,7 +56,8 @@ class ScreenModes {
 
 }  // namespace
 
-terminal::TerminalTraits TerminalTraitsFromEnvironment(std::optional<terminal::TerminalKind> kind) {
+terminal::TerminalTraits TerminalTraitsFromEnvironment(std::optional<terminal::TerminalKind> kind,
+                                                       Drawing drawing) {
   const terminal::TerminalEnvironment environment{
       .colorterm = std::getenv("COLORTERM"),
       .term = std::getenv("TERM"),
@@ -65,6 +67,11 @@ terminal::TerminalTraits TerminalTraitsFromEnvironment(std::optional<terminal::T
   terminal::TerminalTraits traits;
   traits.kind = kind.value_or(terminal::KindFromTerm(environment.term));
   traits.trueColour = terminal::ChooseTrueColour(environment, traits.kind);
+  // Only a screen that is drawn asks the terminfo entry (a few files opened at the start).
+  if (drawing == Drawing::OnTerminal && terminal::AsksTerminfoColours(environment, traits.kind)) {
+    traits.eightColours = terminal::ChooseEightColours(
+        environment, traits.kind, TerminfoColoursFromEnvironment(environment.term));
+  }
   traits.utf8 = EnvironmentLocaleIsUtf8();
   if (const auto highBytes = LocaleHighByteCharacters()) {
     traits.singleByteGlyphs = terminal::SingleByteGlyphs(*highBytes);

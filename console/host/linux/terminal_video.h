@@ -22,10 +22,13 @@ using CursorQuery = std::function<std::optional<CellPos>()>;
 enum class Drawing : bool { OnTerminal, Nowhere };
 
 // Colours, characters and cursor as the environment announces them (COLORTERM, TERM, STY,
-// TMUX, the locale's codeset). kind: the terminal's kind when it is known otherwise; without it
-// TERM=linux is the Linux console.
+// TMUX, the locale's codeset) and, where COLORTERM says nothing, the number of colours of TERM's
+// terminfo entry (8: a light colour is bold). kind: the terminal's kind when it is known
+// otherwise; without it TERM=linux is the Linux console. A screen drawn nowhere reads no
+// terminfo entry.
 RENFOLD_CONSOLE_API terminal::TerminalTraits TerminalTraitsFromEnvironment(
-    std::optional<terminal::TerminalKind> kind = std::nullopt);
+    std::optional<terminal::TerminalKind> kind = std::nullopt,
+    Drawing drawing = Drawing::OnTerminal);
 
 // The terminal's size at start; 80 by 25 when headless or unknown.
 RENFOLD_CONSOLE_API ScreenSize TerminalSizeAtStart(const TtySession& tty);

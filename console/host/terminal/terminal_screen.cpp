@@ -16,7 +16,9 @@ constexpr std::string_view kDefaultColours = "\x1b[0m";
 constexpr std::string_view kSaveCursor = "\0337";
 constexpr std::string_view kRestoreCursor = "\0338";
 constexpr std::string_view kWholeScreenRegion = "\x1b[r";
-constexpr std::string_view kIndex = "\033D";  // down one row; scrolls at the region's bottom
+constexpr std::string_view kIndex = "\033D";         // down one row; scrolls at the region's bottom
+constexpr std::string_view kReverseIndex = "\033M";  // up one row; scrolls at the region's top
+constexpr std::string_view kClearToRowEnd = "\x1b[K";
 
 void AppendCsi(std::string& out, int first, int second, char final) {
   out += "\x1b[";
@@ -72,7 +74,8 @@ TerminalScreen::TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, T
       terminal_(terminalSize),
       traits_(traits),
       link_(std::move(link)),
-      cells_(terminalSize) {}
+      cells_(terminalSize),
+      view_(cells_.Size().rows, terminalSize.rows) {}
 
 namespace {
 
@@ -102,20 +105,55 @@ void TerminalScreen::SetCursorColourAtStart(std::optional<std::string> colour) {
   cursorColourAtStart_ = std::move(colour);
 }
 
-int TerminalScreen::ShownRows() const {
-  return std::min(cells_.Size().rows, terminal_.rows);
-}
-
 int TerminalScreen::ShownColumns() const {
   return std::min(cells_.Size().columns, terminal_.columns);
 }
 
-// The placement, within what the terminal shows now.
+CellPos TerminalScreen::ScreenPosition(CellPos onTerminal) const {
+  return {view_.ScreenRow(onTerminal.row), onTerminal.column};
+}
+
+// The placement on the terminal, within what it shows now.
 std::optional<CellPos> TerminalScreen::Placement() const {
   if (!placement_) return std::nullopt;
-  const int rows = std::max(ShownRows(), 1);
+  const int rows = std::max(view_.Rows(), 1);
   const int columns = std::max(ShownColumns(), 1);
-  return CellPos{std::clamp(placement_->row, 1, rows), std::clamp(placement_->column, 1, columns)};
+  return CellPos{std::clamp(view_.TerminalRow(placement_->row), 1, rows),
+                 std::clamp(placement_->column, 1, columns)};
+}
+
+// The view moves only as far as it must to show the placement's row: a reply edited over two
+// rows keeps both in view.
+void TerminalScreen::FollowPlacement() {
+  if (!placement_ || !started_ || plain_) return;
+  const int top = view_.TopFollowing(placement_->row);
+  if (top != view_.Top()) MoveView(top);
+}
+
+// A move by fewer rows than the view holds is the terminal's own scrolling, in the terminal's
+// colours, with the rows that come into view drawn; a longer one draws every row of the view.
+void TerminalScreen::MoveView(int top) {
+  const int rows = view_.Rows();
+  const int shift = top - view_.Top();
+  Prepare();
+  CommitHide();
+  if (shift >= rows || -shift >= rows) {
+    view_.MoveTo(top);
+    for (int row = top; row < top + rows; ++row) {
+      MoveTo({view_.TerminalRow(row), 1});
+      SelectOwnColours();
+      out_ += kClearToRowEnd;
+      DrawWritten(row);
+    }
+    return;
+  }
+  SetRegion({1, rows});
+  SelectOwnColours();
+  MoveTo({shift > 0 ? rows : 1, 1});
+  for (int k = 0; k < std::abs(shift); ++k) out_ += shift > 0 ? kIndex : kReverseIndex;
+  view_.MoveTo(top);
+  const int first = shift > 0 ? top + rows - shift : top;
+  for (int row = first; row < first + std::abs(shift); ++row) DrawWritten(row);
 }
 
 // Before the first bytes of an operation: autowrap off, and the cursor hidden unless the
@@ -172,8 +210,18 @@ bool TerminalScreen::SeenOnlyAt(CellPos start, CellPos end) const {
 
 void TerminalScreen::SelectAttribute(std::uint8_t attribute) {
   if (shown_.attribute == attribute) return;
-  AppendSgr(out_, attribute, traits_.trueColour, traits_.kind);
+  AppendSgr(out_, attribute, traits_);
   shown_.attribute = attribute;
+  shown_.ownColours = false;
+}
+
+// For cells the program never wrote and for clearing: what lies outside the program's cells is
+// the terminal's own.
+void TerminalScreen::SelectOwnColours() {
+  if (shown_.ownColours) return;
+  out_ += kDefaultColours;
+  shown_.attribute.reset();
+  shown_.ownColours = true;
 }
 
 void TerminalScreen::SetRegion(Region region) {
@@ -183,40 +231,78 @@ void TerminalScreen::SetRegion(Region region) {
   shown_.cursor.reset();  // setting the margins homes the cursor
 }
 
-// Draws cells first..last of a row from the cell copy, as far as the terminal shows them.
+// Draws cells first..last of a row from the cell copy, as far as the terminal shows them; a cell
+// the program never wrote as a blank in the terminal's own colours.
 void TerminalScreen::DrawSpan(int row, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, ShownColumns());
-  if (row < 1 || row > ShownRows() || first > last) return;
+  if (!view_.Shows(row) || first > last) return;
   Prepare();
   if (last > first) CommitHide();  // a visible cursor would run along the cells
-  MoveTo({row, first});
+  const int onTerminal = view_.TerminalRow(row);
+  MoveTo({onTerminal, first});
   for (int column = first; column <= last; ++column) {
-    const Cell& cell = cells_.At(row, column);
-    SelectAttribute(cell.attribute);
-    AppendGlyph(out_, cell.character, traits_);
+    if (cells_.Written(row, column)) {
+      const Cell& cell = cells_.At(row, column);
+      SelectAttribute(cell.attribute);
+      AppendGlyph(out_, cell.character, traits_);
+    } else {
+      SelectOwnColours();
+      out_ += ' ';
+    }
   }
   // Without autowrap the cursor stops in the last column; where exactly is not relied on.
   if (last < terminal_.columns) {
-    shown_.cursor = CellPos{row, last + 1};
+    shown_.cursor = CellPos{onTerminal, last + 1};
   } else {
     shown_.cursor.reset();
   }
   Visit(shown_.cursor);
 }
 
+// The cells of a row from the first the program wrote to the last, on a terminal row that shows
+// nothing else of the program's.
+void TerminalScreen::DrawWritten(int row) {
+  if (const std::optional<ColumnSpan> span = cells_.WrittenSpan(row)) {
+    DrawSpan(row, span->first, span->last);
+  }
+}
+
+// A row the program has used, as the first drawing left it: its cells from the first it used,
+// the rest of the terminal's row cleared; what lies before that stays as the terminal keeps it.
+void TerminalScreen::DrawRow(int row) {
+  const std::optional<int> from = cells_.UsedFrom(row);
+  if (!from) return;
+  int end = *from - 1;
+  if (const std::optional<ColumnSpan> span = cells_.WrittenSpan(row)) {
+    DrawSpan(row, *from, span->last);
+    end = span->last;
+  }
+  ClearToRowEnd(row, std::min(end, ShownColumns()) + 1);
+}
+
+// Clears a row from a column to the terminal's right edge, in the terminal's own colours.
+void TerminalScreen::ClearToRowEnd(int row, int column) {
+  if (!view_.Shows(row) || column < 1 || column > terminal_.columns) return;
+  Prepare();
+  CommitHide();
+  MoveTo({view_.TerminalRow(row), column});
+  SelectOwnColours();
+  out_ += kClearToRowEnd;
+}
+
 void TerminalScreen::SetTextMode(ScreenSize size) {
   cells_.Reset(size);
-  cells_.UseAllRows();
+  cells_.WriteAll();
+  view_ = ScreenView(cells_.Size().rows, terminal_.rows);
   if (!Emitting()) return;
   Prepare();
   CommitHide();
   // Default colours for the clear, so that what lies outside the screen is the terminal's own.
-  out_ += kDefaultColours;
+  SelectOwnColours();
   out_ += "\x1b[H\x1b[2J";
-  shown_.attribute.reset();
   shown_.cursor = CellPos{1, 1};
-  for (int row = 1; row <= ShownRows(); ++row) DrawSpan(row, 1, ShownColumns());
+  for (int row = 1; row <= view_.Rows(); ++row) DrawSpan(row, 1, ShownColumns());
 }
 
 void TerminalScreen::WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) {
@@ -226,25 +312,33 @@ void TerminalScreen::WriteCells(CellPos at, std::string_view characters, std::ui
   DrawSpan(at.row, at.column, at.column + count - 1);
 }
 
+// The part of the rows within the view scrolls on the terminal; the row that comes into view at
+// its bottom is drawn.
 void TerminalScreen::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   cells_.ScrollUp(top, bottom, attribute);
   if (!Emitting()) return;
-  top = std::max(top, 1);
-  const int shownBottom = std::min(bottom, ShownRows());
+  top = std::max({top, view_.Top(), 1});
+  const int shownBottom = std::min(bottom, view_.Bottom());
   if (top > shownBottom) return;
   if (top < shownBottom) {
     Prepare();
     CommitHide();
-    SetRegion({top, shownBottom});
-    MoveTo({shownBottom, 1});
+    SetRegion({view_.TerminalRow(top), view_.TerminalRow(shownBottom)});
+    // The terminal fills the new row with the colours in force: the terminal's own, unless the
+    // program's cells cover it from the left edge.
+    const std::optional<ColumnSpan> span = cells_.WrittenSpan(shownBottom);
+    if (!span || span->first > 1) SelectOwnColours();
+    MoveTo({view_.TerminalRow(shownBottom), 1});
     out_ += kIndex;
   }
   // The new bottom row: blanks when it is the window's, else the row that moved up into view.
-  DrawSpan(shownBottom, 1, ShownColumns());
+  DrawRow(shownBottom);
 }
 
 void TerminalScreen::PlaceCursor(CellPos at) {
   placement_ = at;
+  cells_.Use(at);
+  if (Emitting()) FollowPlacement();
 }
 
 void TerminalScreen::ShowCursor(CursorShape shape) {
@@ -300,42 +394,56 @@ void TerminalScreen::ApplyPlacement() {
   MoveTo(*at);
 }
 
-// The visible cursor takes the foreground colour of the cell under it.
+// The visible cursor takes the foreground colour of the cell under it, as on the PC; on a cell
+// the program never wrote (or beyond the screen's right edge) the terminal's own colours show,
+// and so does its own cursor colour.
 void TerminalScreen::FollowCursorColour() {
   if (!TakesCursorColour() || shown_.cursorVisible != true || !shown_.cursor) return;
-  const CellPos at = *shown_.cursor;
-  if (at.row > cells_.Size().rows || at.column > cells_.Size().columns) return;
-  const auto colour = static_cast<std::uint8_t>(cells_.At(at.row, at.column).attribute & 0x0F);
-  if (shown_.cursorColour == colour) return;
-  AppendCursorColour(out_, colour);
-  shown_.cursorColour = colour;
-  cursorColourSet_ = true;
+  const CellPos at = ScreenPosition(*shown_.cursor);
+  if (!cells_.Written(at.row, at.column)) {
+    SetCursorColour(std::nullopt);
+    return;
+  }
+  SetCursorColour(static_cast<std::uint8_t>(cells_.At(at.row, at.column).attribute & 0x0F));
 }
 
-// What the terminal shows is not known any more (its size changed, or others wrote on it): it
-// is cleared and the rows the program uses are drawn again, as far as the terminal shows them.
-// Plain output at the end is not in the cell copy: the screen is left as it is then.
+// A PC palette colour, or (nothing) the cursor colour the terminal had at start.
+void TerminalScreen::SetCursorColour(std::optional<std::uint8_t> colour) {
+  if (shown_.cursorColour == colour) return;
+  if (colour) {
+    AppendCursorColour(out_, *colour);
+    cursorColourSet_ = true;
+  } else {
+    out_ += CursorColourUndo(cursorColourAtStart_);
+  }
+  shown_.cursorColour = colour;
+}
+
+// What the terminal shows is not known any more (its size changed, or others wrote on it): the
+// rows the program has written on are drawn again within the view, each cleared to its end; the
+// terminal is never cleared, so the shell's rows stay as the terminal keeps them. The view ends
+// at the placement's row, as a terminal that shrinks keeps its cursor on its last row. Plain
+// output at the end is not in the cell copy: the screen is left as it is then.
 void TerminalScreen::Redraw() {
   if (link_.askSize) {
     if (const std::optional<ScreenSize> size = link_.askSize()) terminal_ = *size;
   }
+  view_.Fit(cells_.Size().rows, terminal_.rows);
   if (!started_ || plain_) return;
   CommitHide();
   Prepare();
   const bool visible = shown_.cursorVisible == true;
-  if (visible && !placement_) placement_ = shown_.cursor;
+  if (visible && !placement_ && shown_.cursor) placement_ = ScreenPosition(*shown_.cursor);
   if (visible) {
     out_ += kCursorHidden;
     shown_.cursorVisible = false;
   }
-  out_ += kDefaultColours;
-  out_ += "\x1b[H\x1b[2J";
   shown_.attribute.reset();
+  shown_.ownColours = false;
   shown_.region.reset();
-  shown_.cursor = CellPos{1, 1};
-  for (int row = 1; row <= ShownRows(); ++row) {
-    if (cells_.RowInUse(row)) DrawSpan(row, 1, ShownColumns());
-  }
+  shown_.cursor.reset();
+  if (placement_) view_.MoveTo(view_.TopEndingAt(placement_->row));
+  for (int row = view_.Top(); row <= view_.Bottom(); ++row) DrawRow(row);
   if (visible) {
     ApplyPlacement();
     out_ += kCursorShown;
@@ -385,6 +493,7 @@ void TerminalScreen::BeginPlainOutput() {
     AppendGiveBack(out_);
     const Tracked kept = shown_;
     shown_ = Tracked{};
+    shown_.ownColours = true;
     shown_.cursorVisible = kept.cursorVisible;
     shown_.cursorShape = kept.cursorShape;
     shown_.cursorColour = kept.cursorColour;
@@ -409,9 +518,7 @@ std::array<ModeBytes, TerminalScreen::kModeCount> TerminalScreen::Modes() const 
   if (shown_.region) AppendCsi(region.take, shown_.region->top, shown_.region->bottom, 'r');
   if (shown_.cursor) AppendCursorPosition(region.take, *shown_.cursor);
   colours.undo = kDefaultColours;
-  if (shown_.attribute) {
-    AppendSgr(colours.take, *shown_.attribute, traits_.trueColour, traits_.kind);
-  }
+  if (shown_.attribute) AppendSgr(colours.take, *shown_.attribute, traits_);
   AppendDefaultCursorShape(cursor.undo, traits_.kind);
   cursor.undo += kCursorShown;
   if (shown_.cursorShape) AppendCursorShape(cursor.take, *shown_.cursorShape, traits_.kind);

@@ -11,6 +11,7 @@
 #include "console/host/library_api.h"
 #include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/screen_cells.h"
+#include "console/host/terminal/screen_view.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
@@ -45,10 +46,15 @@ struct TerminalLink {
 // terminal sequences, collected in a buffer that Flush hands to the sink in one piece. It tracks
 // what the terminal shows (colours, cursor position, scroll region, autowrap, cursor visibility,
 // shape and colour) and sends only what changes.
+//
+// A terminal with fewer rows than the screen shows a view onto it: as many rows as the terminal
+// has, moved just far enough to hold the cursor's placement whenever that leaves it (the rows up to
+// the placement's after a resize), and drawn again when it moves. Nothing is drawn outside the
+// view, the cursor included. Columns beyond the terminal's right edge are kept but not drawn.
 class TerminalScreen final : public Video {
  public:
-  // terminalSize is the real terminal's size at start (the start size of the screen): cells
-  // beyond it are kept but not drawn.
+  // terminalSize is the real terminal's size at start (the start size of the screen); the cell
+  // copy is never larger than a PC's screen (ScreenCells::kLargest).
   RENFOLD_CONSOLE_API TerminalScreen(ScreenSize terminalSize, TerminalTraits traits,
                                      TerminalLink link);
   TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink);
@@ -87,11 +93,15 @@ class TerminalScreen final : public Video {
   // The cursor colour the terminal answered at start (see AnsweredCursorColour), given back at the
   // end instead of the terminal's default.
   RENFOLD_CONSOLE_API void SetCursorColourAtStart(std::optional<std::string> colour);
-  // Set by the signal handlers (SIGWINCH, SIGCONT); the next flush draws the screen again from
-  // the cell copy, within the terminal's size then.
+  // Set by the signal handlers (SIGWINCH, SIGCONT); the next flush draws the rows the program
+  // has written on again from the cell copy, within the terminal's size then: each from its first
+  // written cell, as the first drawing showed it, and cleared to its end. The other rows (the
+  // shell's above a start in mid-screen) stay as the terminal keeps them.
   RedrawRequest& RedrawRequested() { return redraw_; }
 
   const ScreenCells& Cells() const { return cells_; }
+  // The screen's row shown on the terminal's first row.
+  int ViewTop() const { return view_.Top(); }
 
   // The screen's modes in the order they are taken again after a stop (and given back in the
   // reverse order): autowrap, the scroll region (with the cursor's position, which setting the
@@ -114,27 +124,36 @@ class TerminalScreen final : public Video {
   // What the terminal is known to show; nothing where it is not known.
   struct Tracked {
     std::optional<std::uint8_t> attribute;
+    bool ownColours = false;  // the terminal's own colours (SGR 0) are in force
     std::optional<CellPos> cursor;
     std::optional<Region> region;
     std::optional<bool> autowrap;
     std::optional<bool> cursorVisible;
     std::optional<CursorShape> cursorShape;
-    std::optional<std::uint8_t> cursorColour;  // a PC palette colour
+    // A PC palette colour; nothing while the terminal's own is in force.
+    std::optional<std::uint8_t> cursorColour;
   };
 
   bool Emitting() const { return static_cast<bool>(link_.send); }
-  int ShownRows() const;
   int ShownColumns() const;
+  CellPos ScreenPosition(CellPos onTerminal) const;
   std::optional<CellPos> Placement() const;
+  void FollowPlacement();
+  void MoveView(int top);
   void Redraw();
   void FollowCursorColour();
+  void SetCursorColour(std::optional<std::uint8_t> colour);
   void AppendCursorShapeOf(std::string& out, CursorShape shape) const;
   void Publish();
   void Prepare();
   void MoveTo(CellPos at);
   void SelectAttribute(std::uint8_t attribute);
+  void SelectOwnColours();
   void SetRegion(Region region);
   void DrawSpan(int row, int first, int last);
+  void DrawWritten(int row);
+  void DrawRow(int row);
+  void ClearToRowEnd(int row, int column);
   void ApplyPlacement();
   void Visit(std::optional<CellPos> at);
   void CommitHide();
@@ -151,6 +170,7 @@ class TerminalScreen final : public Video {
   std::optional<std::string> cursorColourAtStart_;
   bool cursorColourSet_ = false;  // a cursor colour has been sent, to be given back
   ScreenCells cells_;
+  ScreenView view_;
   std::string out_;
   Tracked shown_;
   std::optional<CellPos> placement_;

@@ -77,15 +77,32 @@ bool ChooseTrueColour(const TerminalEnvironment& environment, TerminalKind kind)
   return kind != TerminalKind::LinuxConsole && !InsideGnuScreen(environment);
 }
 
-void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour, TerminalKind kind) {
+bool AsksTerminfoColours(const TerminalEnvironment& environment, TerminalKind kind) {
+  return kind == TerminalKind::Emulator && Value(environment.colorterm).empty();
+}
+
+bool ChooseEightColours(const TerminalEnvironment& environment, TerminalKind kind,
+                        std::optional<int> terminfoColours) {
+  return AsksTerminfoColours(environment, kind) && terminfoColours == 8;
+}
+
+ColourForm ColourFormOf(const TerminalTraits& traits) {
+  if (traits.trueColour) return ColourForm::TrueColour;
+  if (traits.eightColours || traits.kind == TerminalKind::LinuxConsole) {
+    return ColourForm::BoldForLight;
+  }
+  return ColourForm::Sixteen;
+}
+
+void AppendSgr(std::string& out, std::uint8_t attribute, ColourForm form) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   out += "\x1b[0";
-  if (trueColour) {
+  if (form == ColourForm::TrueColour) {
     AppendRgb(out, 38, kPalette[foreground]);
     AppendRgb(out, 48, kPalette[background]);
-  } else if (kind == TerminalKind::LinuxConsole) {
-    // Bold is the console's intensity bit: the light half of the attribute byte's colours.
+  } else if (form == ColourForm::BoldForLight) {
+    // Bold is the intensity bit: the light half of the attribute byte's colours.
     if ((foreground & 8) != 0) out += ";1";
     out += ';';
     AppendNumber(out, 30 + kAnsiIndex[foreground & 7]);

@@ -18,7 +18,10 @@ enum class TerminalKind : std::uint8_t {
 // What the terminal is told to expect: how colours, characters and the cursor are sent.
 struct TerminalTraits {
   bool trueColour = false;  // 24-bit SGR colours with the PC palette, else 16-colour SGR
-  bool utf8 = false;        // code page 437 symbols in UTF-8, else printable ASCII and '?'
+  // The terminal has 8 colours only: a light foreground is bold on the dark one (as always on the
+  // Linux console).
+  bool eightColours = false;
+  bool utf8 = false;  // code page 437 symbols in UTF-8, else printable ASCII and '?'
   TerminalKind kind = TerminalKind::Emulator;
   // Without UTF-8, where the terminal takes a single-byte character set: the byte of each code
   // page 437 symbol in it, 0 where it has none ('?' is shown then).
@@ -48,11 +51,29 @@ bool InsideGnuScreen(const TerminalEnvironment& environment);
 // passes COLORTERM on but drops 24-bit colour sequences, and on the Linux console.
 bool ChooseTrueColour(const TerminalEnvironment& environment, TerminalKind kind);
 
+// The number of colours in the terminal's terminfo entry decides how colours are sent: only on
+// an emulator whose environment says nothing of its colours (COLORTERM unset or empty).
+bool AsksTerminfoColours(const TerminalEnvironment& environment, TerminalKind kind);
+// 8 colours only where the terminfo entry is asked and says exactly 8 (Eterm, TERM=xterm,
+// TERM=screen); an entry that is not found or says nothing leaves the 16 colours.
+bool ChooseEightColours(const TerminalEnvironment& environment, TerminalKind kind,
+                        std::optional<int> terminfoColours);
+
+// How attribute bytes become SGR colours.
+enum class ColourForm : std::uint8_t {
+  Sixteen,       // 30-37 and 90-97 foregrounds, 40-47 backgrounds
+  BoldForLight,  // 30-37 foregrounds, a light one bold (SGR 1), 40-47 backgrounds
+  TrueColour,    // 24-bit colours with the PC palette
+};
+// 24-bit colour where chosen; a light foreground as bold on the Linux console and on a terminal
+// of 8 colours (the console shows exactly the attribute byte so); else the 16 colours.
+ColourForm ColourFormOf(const TerminalTraits& traits);
+
 // Appends the SGR sequence that selects an attribute byte's colours and blink, from a reset.
-// On the Linux console a light foreground is bold (SGR 1) on the dark one, which the console
-// shows as that attribute byte exactly.
-void AppendSgr(std::string& out, std::uint8_t attribute, bool trueColour,
-               TerminalKind kind = TerminalKind::Emulator);
+void AppendSgr(std::string& out, std::uint8_t attribute, ColourForm form);
+inline void AppendSgr(std::string& out, std::uint8_t attribute, const TerminalTraits& traits) {
+  AppendSgr(out, attribute, ColourFormOf(traits));
+}
 
 // Appends a PC palette colour (0-15) as #rrggbb.
 void AppendPaletteHex(std::string& out, int colour);
