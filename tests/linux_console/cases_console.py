@@ -144,7 +144,7 @@ def modifiers_released_on_another_console(case):
     go there; back on console 1, a letter is typed without Shift."""
     start_at_old_path_prompt(case)
     before = case.bytes_read()
-    case.machine.monitor_command("sendkey shift 4000")  # held for 4 seconds
+    case.machine.monitor_command("sendkey shift 2000")  # held for 2 seconds
     case.wait_asleep(before + 1, "the program to read the press of Shift")
     case.ask("activate", 2)
     _wait_until(case, lambda: case.ask("shiftstate")[0] == "0", "Shift let go on console 2")
