@@ -186,6 +186,7 @@ Keymap OtherKeymap() {
   keymap.Set(kGreekTable, 16, Unicode(0x03C0));                         // pi
   keymap.Set(kGreekTable | 1, kA, Unicode(0x0391));                     // Alpha, which 437 lacks
   keymap.Set(test::keymap_fixture::kAltGr, 27, Sym(keysym::kDead, 3));  // dead tilde
+  keymap.Set(0, 43, Sym(keysym::kDead, 12));                            // dead ogonek
   return keymap;
 }
 
@@ -210,6 +211,7 @@ TEST(ConsoleKeyTranslator, KeysOfOtherKeymaps) {
       {"dead circumflex, space: the accent", Tap(41) + Tap(57), {{'^', 0x39}}},
       {"dead tilde, a: a tilde, which 437 lacks", With(kAltGr, Tap(27)) + Tap(kA), {}},
       {"dead tilde, space: the tilde", With(kAltGr, Tap(27)) + Tap(57), {{'~', 0x39}}},
+      {"dead ogonek, space: the console's stand-in", Tap(43) + Tap(57), {{'k', 0x39}}},
       // A pending accent meets the keys that type control characters: it comes first.
       {"acute, Esc", Tap(13) + Tap(1), {{'\'', 0}, {27, 0x01}}},
       {"acute, Backspace", Tap(13) + Tap(14), {{'\'', 0}, {8, 0x0E}}},

@@ -14,9 +14,14 @@ constexpr std::uint8_t kScrollLight = 1;
 constexpr std::uint8_t kNumLight = 2;
 constexpr std::uint8_t kCapsLight = 4;
 
-// The characters of the first dead keys, the ones of the Latin layouts: grave, acute,
-// circumflex, tilde, diaeresis, cedilla.
-constexpr char32_t kDeadCharacters[] = {U'`', U'\'', U'^', U'~', U'"', U','};
+// The characters the console gives its dead keys, by value: grave, acute, circumflex, tilde,
+// diaeresis, cedilla, then macron, breve, dot above, ring, double acute, caron, ogonek, iota, the
+// voiced and semi-voiced sound marks, dot below, hook, horn, stroke, comma above, reversed comma
+// above, double grave, inverted breve, comma below, currency and Greek, as ASCII stand-ins.
+constexpr char32_t kDeadCharacters[] = {
+    U'`', U'\'', U'^', U'~', U'"', U',', U'_', U'U', U'.', U'*', U'=', U'c', U'k', U'i',
+    U'#', U'o',  U'!', U'?', U'+', U'-', U')', U'(', U':', U'n', U';', U'$', U'@',
+};
 
 // The PC keyboard's Print Screen sends a fake left Shift (E0 2A) before its own code when no Shift
 // or Ctrl is held; with Alt it is the SysRq key, scan 54h.
