@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/host/library_api.h"
 #include "console/host/terminal/keymap.h"
 
 namespace renfold::host::linux_host {
@@ -10,6 +9,6 @@ namespace renfold::host::linux_host {
 // keys, and the compose table. Read while the console is in its Unicode keyboard mode: in any
 // other mode the console hands out its Unicode entries as holes. A keymap without tables when
 // the console gives none.
-RENFOLD_CONSOLE_API terminal::Keymap ReadConsoleKeymap(int fd);
+terminal::Keymap ReadConsoleKeymap(int fd);
 
 }  // namespace renfold::host::linux_host

@@ -12,7 +12,7 @@ namespace renfold::host::linux_host {
 
 // True when fd is a Linux virtual console: it answers the console's keyboard-type and state
 // requests (KDGKBTYPE, VT_GETSTATE), whatever TERM says.
-RENFOLD_CONSOLE_API bool IsLinuxConsole(int fd);
+bool IsLinuxConsole(int fd);
 // True for the terminal names of the Linux console's terminal description ("linux" and its
 // variants "linux-..."): a program in between (ssh from a console) passes its key bytes on.
 bool NamesLinuxConsole(const char* term);
@@ -34,15 +34,15 @@ class ConsoleKeyboardMode {
   // nothing. False when it is not a console, or when its keyboard is in a mode that no one types
   // in (raw, medium-raw, off): another program holds it, and what the console had before that
   // program is known to it alone.
-  RENFOLD_CONSOLE_API bool Prepare(TerminalModes& modes);
+  bool Prepare(TerminalModes& modes);
   // Puts the console in its Unicode mode, the one in which it hands out the keymap's Unicode
   // entries (in its 8-bit mode it hands them out as holes), as a mode taken. False, with nothing
   // taken, when the console refuses (it is not the process's own console). Setting a mode drops
   // the console's unread input: after the bytes typed so far have been taken in.
-  RENFOLD_CONSOLE_API bool ReadInUnicode();
+  bool ReadInUnicode();
   // Switches to the medium-raw mode and takes the lights; after ReadInUnicode. False when
   // refused.
-  RENFOLD_CONSOLE_API bool Take();
+  bool Take();
   // The lock flags the console had when the mode was taken.
   terminal::LockState StartLocks() const { return terminal::LocksOfBits(savedFlags_ & 7); }
   // Shows the lock state on the keyboard's lights (the bits of terminal::LightBits).

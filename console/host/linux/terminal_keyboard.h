@@ -72,7 +72,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
       std::chrono::milliseconds within = kAnswerWait);
   // Waits until every answer asked for has come, at most `within` from the asking: before the
   // terminal switches to another form of key input.
-  RENFOLD_CONSOLE_API void AwaitAnswers(std::chrono::milliseconds within = kAnswerWait);
+  void AwaitAnswers(std::chrono::milliseconds within = kAnswerWait);
   // Receives the cursor colour the terminal answers, fit to be sent back, whenever it comes.
   void OnCursorColour(std::function<void(std::string)> receive) { onColour_ = std::move(receive); }
   // The terminal has answered the keyboard-flags query: it reports key events in full.
@@ -95,7 +95,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
   // switches to another form of key input.
-  RENFOLD_CONSOLE_API void TakeInTypedBytes();
+  void TakeInTypedBytes();
   // From now on the terminal's input is a Linux console's medium-raw keyboard, read through
   // `keys` (not owned; nullptr: bytes of keys again).
   void UseConsoleKeys(ConsoleKeySource* keys) { consoleKeys_ = keys; }
