@@ -65,7 +65,8 @@ void TerminalKeyboard::Discard() {
 void TerminalKeyboard::AskTerminal(bool askCursorColour) {
   if (ended_) return;
   askedAt_ = Clock::now();
-  const std::string queries = answers_.Ask(decoder_, askCursorColour);
+  const std::string queries =
+      std::exchange(modeBytes_, {}) + answers_.Ask(decoder_, askCursorColour);
   // The questions outstanding are a mode of their own: its settle at the end reads the answers
   // that came meanwhile.
   reports_.TakeQuestion([this] { DropUnreadAnswers(); });
@@ -89,7 +90,12 @@ void TerminalKeyboard::AwaitAnswers(std::chrono::milliseconds within) {
 void TerminalKeyboard::TakeNormalCursorKeys(TerminalModes& modes) {
   constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
   if (ended_) return;
-  if (modes.TakeBytes(kNormalCursorKeys, kNormalCursorKeys)) decoder_.SetNormalCursorKeys(true);
+  // Taken writing nothing (no signals held for it), then written with the questions; taken
+  // again after every stop.
+  const auto mode = modes.TakeBytes({}, kNormalCursorKeys);
+  if (!mode || !modes.SetBytes(*mode, kNormalCursorKeys, kNormalCursorKeys)) return;
+  decoder_.SetNormalCursorKeys(true);
+  modeBytes_ = kNormalCursorKeys;
 }
 
 void TerminalKeyboard::TakeInTypedBytes() {
