@@ -227,7 +227,7 @@ TEST_P(TerminalStartTest, AltWithKeypadDigitsEntersTheCharacterOfTheCode) {
   ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "\u00e9x"));
   terminal_.SendBytes(kCtrlC);
   ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
-  ASSERT_TRUE(PressReportedKeyUntilExit(terminal_));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_, test::ReportedTyping("x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalStartTest, testing::ValuesIn(kPrograms),
