@@ -1,31 +1,14 @@
-# The include rule of the program's layers. Each layer includes only itself and the layers below
-# it:
-#   app/                   the program's wiring: everything below
-#   dialogue/              dialogue/, console/, console/host/ interfaces
-#   console/               console/, console/host/ interfaces
-#   console/host/linux/    console/host/linux/, console/host/terminal/, console/host/ interfaces
-#   console/host/terminal/ console/host/terminal/, console/host/ interfaces
-#   console/host/          console/host/ interfaces (the files directly in that folder)
-# Only console/host/linux/ calls the system: nowhere else is a POSIX or C header (<unistd.h>,
-# <sys/...>) included, only the C++ standard library's headers.
+# The include rule of the program's layers (RenfoldLayers.cmake): each layer includes only itself
+# and the layers below it, and only the layer that calls the system includes system headers.
+# Inside a layer its parts (a header and its source, known by their common name) stand in a
+# line: a part includes only parts below it, so that no include runs back up into a loop.
 #
 # As a script: cmake -DROOT=<checkout> [-DLAYER=<folder>] -P RenfoldCheckIncludes.cmake checks
 # one layer's files (the build runs it for each layer's target), or without LAYER every layer
 # and that no file of console/ lies outside them; it prints every break of the rule and fails.
 
 cmake_minimum_required(VERSION 3.25)
-
-# For each layer (a folder), the folders whose headers it may include. A folder stands for its
-# own files only, not for its subfolders.
-set(RENFOLD_LAYERS app dialogue console console/host/linux console/host/terminal console/host)
-set(RENFOLD_ALLOWED_app app dialogue console console/host console/host/terminal
-  console/host/linux)
-set(RENFOLD_ALLOWED_dialogue dialogue console console/host)
-set(RENFOLD_ALLOWED_console console console/host)
-set(RENFOLD_ALLOWED_console/host/linux console/host/linux console/host/terminal console/host)
-set(RENFOLD_ALLOWED_console/host/terminal console/host/terminal console/host)
-set(RENFOLD_ALLOWED_console/host console/host)
-set(RENFOLD_MAY_CALL_THE_SYSTEM console/host/linux)
+include(${CMAKE_CURRENT_LIST_DIR}/RenfoldLayers.cmake)
 
 # The breaks of the rule in one file (a path relative to ROOT), appended to the list `faults`.
 function(renfold_check_file path layer)
@@ -54,6 +37,54 @@ function(renfold_check_file path layer)
   set(faults ${faults} ${found} PARENT_SCOPE)
 endfunction()
 
+# The parts of a layer that include each other in a loop, given its files (paths relative to
+# ROOT), appended to the list `faults`.
+function(renfold_check_part_order layer files)
+  set(parts "")
+  foreach(path IN LISTS files)
+    get_filename_component(part "${path}" NAME_WE)
+    list(APPEND parts ${part})
+    file(STRINGS "${ROOT}/${path}" includes
+      REGEX "^[ \t]*#[ \t]*include[ \t]*\"${layer}/[^/\"]+\\.h\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE ".*\"${layer}/([^/\"]+)\\.h\".*" "\\1" included "${line}")
+      if(NOT included STREQUAL part)
+        list(APPEND includes_${part} ${included})
+        list(APPEND included_by_${included} ${part})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES parts)
+  # Takes away, round by round, the parts that include none of the parts left, and those that
+  # none of them includes: what is left includes itself through the others.
+  set(left ${parts})
+  set(changed TRUE)
+  while(changed)
+    set(changed FALSE)
+    foreach(part IN LISTS left)
+      foreach(direction includes included_by)
+        set(linked FALSE)
+        foreach(other IN LISTS ${direction}_${part})
+          if(other IN_LIST left)
+            set(linked TRUE)
+          endif()
+        endforeach()
+        if(NOT linked)
+          list(REMOVE_ITEM left ${part})
+          set(changed TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  if(left)
+    list(JOIN left ", " loop)
+    set(faults ${faults}
+      "${layer}/: these parts include each other in a loop (an include runs back up): ${loop}"
+      PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Checks the headers and sources directly in a layer's folder; counts them in `checked`.
 function(renfold_check_layer layer)
   file(GLOB files RELATIVE "${ROOT}" "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
@@ -61,6 +92,7 @@ function(renfold_check_layer layer)
   foreach(path IN LISTS files)
     renfold_check_file("${path}" "${layer}")
   endforeach()
+  renfold_check_part_order("${layer}" "${files}")
   list(LENGTH files count)
   math(EXPR total "${checked} + ${count}")
   set(checked ${total} PARENT_SCOPE)

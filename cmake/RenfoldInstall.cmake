@@ -1,4 +1,4 @@
-# Install rules and the Debian package.
+# Install rules, the uninstall target and the release tarball (cmake/RenfoldRelease.cmake).
 #
 # Layout under the prefix: both programs in bin/, the console library as a private library in
 # lib/renfold/ (where no other program looks for libraries; renfold-shared finds it through its
@@ -25,9 +25,10 @@ endfunction()
 
 renfold_gzipped_file(${PROJECT_SOURCE_DIR}/man/renfold.1 renfold.1)
 
-# The changelog and the copyright file (the licence in the machine-readable copyright format).
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
-renfold_gzipped_file(${CMAKE_BINARY_DIR}/changelog changelog)
+# The changelog is debian/changelog, the project's own (one for the install, the Debian package
+# and the release's date); the copyright file is the licence in the machine-readable copyright
+# format.
+renfold_gzipped_file(${PROJECT_SOURCE_DIR}/debian/changelog changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE RENFOLD_LICENSE_TEXT)
 string(FIND "${RENFOLD_LICENSE_TEXT}" "Permission" RENFOLD_LICENSE_START)
@@ -47,41 +48,32 @@ install(FILES ${RENFOLD_DOC_BUILD_DIR}/renfold.1.gz ${RENFOLD_DOC_BUILD_DIR}/ren
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${RENFOLD_DOC_BUILD_DIR}/copyright ${RENFOLD_DOC_BUILD_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Only in the Debian package: the reasons for the checks it overrides.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME renfold
-  COMPONENT debian EXCLUDE_FROM_ALL)
 
-# cpack -G DEB (in the build folder): renfold_<version>_<architecture>.deb.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME renfold)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The RENFOLD developers")
-set(CPACK_PACKAGE_CONTACT "The RENFOLD developers <renfold@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode directory renaming utility")
-# The summary above is the synopsis; this is the extended description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "RENFOLD renames one directory in a question-and-answer dialogue on the
-terminal: it asks for the complete DOS-style path of the directory (C: is the
-folder it was started in, Z: the root of the file system), confirms it, asks
-for the new path, confirms again and renames. Names are DOS 8.3 names, looked
-up without regard to case. Replies can be edited with a full line editor or
-read from redirected standard input.
-.
-The package holds the statically linked renfold and renfold-shared, the same
-program with its console layer in a private shared library.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-# Stripping keeps the .comment sections; they are taken out of the staged files.
-set(CPACK_RENFOLD_OBJCOPY ${CMAKE_OBJCOPY})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/RenfoldPackageComments.cmake)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Everything a plain install gets, and the lintian overrides.
-set(CPACK_INSTALL_CMAKE_PROJECTS
-  "${CMAKE_BINARY_DIR};renfold;ALL;/"
-  "${CMAKE_BINARY_DIR};renfold;debian;/")
-include(CPack)
+# What an install put where, DESTDIR included, recorded in the build folder for the uninstall
+# target (install_manifest.txt will not do: each run of cpack overwrites it with its staging
+# folder's files, and it leaves DESTDIR out). Only the installs that cmake runs as a script are
+# recorded (cmake --install, the install target); cpack runs its own in its process.
+set(RENFOLD_INSTALL_RECORD ${CMAKE_BINARY_DIR}/renfold-installed.txt)
+install(CODE "set(renfold_record \"${RENFOLD_INSTALL_RECORD}\")")
+install(CODE [[
+  if(DEFINED CMAKE_SCRIPT_MODE_FILE)
+    set(renfold_installed "")
+    foreach(renfold_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      string(APPEND renfold_installed "$ENV{DESTDIR}${renfold_file}\n")
+    endforeach()
+    file(WRITE "${renfold_record}" "${renfold_installed}")
+  endif()
+]])
+
+# cmake --build <folder> --target uninstall: removes what the last install from this build folder
+# installed, and the program's own folders when that leaves them empty.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DRECORD=${RENFOLD_INSTALL_RECORD}
+    -DLIBRARY_FOLDER=${RENFOLD_PRIVATE_LIBDIR} -DDOC_FOLDER=${CMAKE_INSTALL_DOCDIR}
+    -P ${PROJECT_SOURCE_DIR}/cmake/RenfoldUninstall.cmake
+  COMMENT "Removing what the last install from this build folder installed"
+  VERBATIM)
+
+include(RenfoldLinkInputs)
+renfold_list_link_inputs(renfold renfold-shared renfold_console)
+include(RenfoldRelease)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/error_sites.h"
 #include "console/error_texts.h"
 #include "console/error_trap.h"
 #include "console/host/ascii.h"
@@ -86,7 +87,7 @@ void ConsoleOutput::SetColour(int foreground, int background) {
   PrepareScreen();
   if (foreground < 0 || foreground > kMaxForeground || background < 0 ||
       background > kMaxBackground) {
-    trap_.RaiseError(error::kIllegalFunctionCall);
+    trap_.RaiseError(error::kIllegalFunctionCall, site::kColour);
   }
   state_.foreground = Narrow(foreground);
   state_.background = Narrow(background);
@@ -128,7 +129,8 @@ void ConsoleOutput::ScreenChar(std::uint8_t byte) {
 void ConsoleOutput::EchoToPrinter(std::uint8_t byte) {
   std::string bytes(1, static_cast<char>(byte));
   if (byte == kCarriageReturn) bytes += '\n';
-  if (!dos_.Write(host::kPrinter, bytes)) trap_.RaiseError(error::kDeviceIoError);
+  if (!dos_.Write(host::kPrinter, bytes))
+    trap_.RaiseError(error::kDeviceIoError, site::kPrinterCopy);
 }
 
 void ConsoleOutput::AppendStreamByte(std::string& bytes, std::uint8_t byte) {

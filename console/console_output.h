@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/error_trap.h"
 #include "console/host/dos.h"
 #include "console/host/video.h"
 
 namespace renfold::console {
-
-class ErrorTrap;
 
 // The console output state: colours, output position, text window. Positions count from 1.
 struct ConsoleState {

@@ -2,15 +2,12 @@
 // for every failure that the trap does not take.
 #include "console/error_trap.h"
 
-#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/error_texts.h"
 #include "console/fatal_report.h"
-#include "console/host/code_location.h"
-#include "console/program_frame.h"
 
 namespace renfold::console {
 
@@ -18,18 +15,8 @@ void ErrorTrap::SetErrorTrap(TrapHandler handler) {
   state_.trapHandler = std::move(handler);
 }
 
-void ErrorTrap::SetErrorLocation(const void* location) {
-  const std::uintptr_t offset = host::ModuleOffset(location);
-  state_.errorLocation.base = static_cast<std::uint16_t>(offset >> 16);
-  state_.errorLocation.offset = static_cast<std::uint16_t>(offset & 0xFFFF);
-}
-
-[[gnu::noinline]] void ErrorTrap::RaiseError(int number) {
-  RaiseErrorAt(number, __builtin_return_address(0));
-}
-
-void ErrorTrap::RaiseErrorAt(int number, const void* location) {
-  SetErrorLocation(location);
+void ErrorTrap::RaiseError(int number, ErrorLocation site) {
+  state_.errorLocation = site;
   state_.lastError = number;
   if (state_.trapHandler && !state_.handlingError) {
     state_.handlingError = true;
@@ -38,29 +25,24 @@ void ErrorTrap::RaiseErrorAt(int number, const void* location) {
   ReportFatalError();
 }
 
-[[gnu::noinline]] void ErrorTrap::ReportFault(int number) {
-  ReportFaultAt(number, __builtin_return_address(0));
-}
-
-void ErrorTrap::ReportFaultAt(int number, const void* location) {
-  SetErrorLocation(location);
+void ErrorTrap::ReportFault(int number, ErrorLocation site) {
+  state_.errorLocation = site;
   state_.lastError = number;
   ReportFatalError();
 }
 
-void ErrorTrap::DispatchTrappedFailure() {
-  const TrapHandler handler = state_.trapHandler;
-  handler();
-  // Control is back in the dialogue: the failure is handled. The trap covers the rename step
-  // only, so it is disarmed until the next rename arms it again; a later end of redirected input
-  // would otherwise be taken for a failed rename, over and over.
+void ErrorTrap::FailureHandled() {
+  // The trap covers the rename step only, so it is disarmed until the next rename arms it again;
+  // a later end of redirected input would otherwise be taken for a failed rename, over and over.
   state_.handlingError = false;
   state_.trapHandler = nullptr;
 }
 
 void ErrorTrap::ReportFatalError() {
-  output_.WritePlain(FormatFatalReport(ErrorText(state_.lastError), state_.errorLocation));
-  frame_.EndProgram(EndReason::FatalError);
+  const std::string report = FormatFatalReport(ErrorText(state_.lastError), state_.errorLocation);
+  if (end_ != nullptr) end_->EndWithFatalReport(report);
+  // A trap that no frame has taken up has no end to go to.
+  std::abort();
 }
 
 }  // namespace renfold::console

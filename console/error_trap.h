@@ -3,11 +3,9 @@
 #include <functional>
 
 #include "console/error_location.h"
+#include "console/fatal_end.h"
 
 namespace renfold::console {
-
-class ConsoleOutput;
-class ProgramFrame;
 
 using TrapHandler = std::function<void()>;
 
@@ -24,33 +22,33 @@ struct ErrorTrapState {
 struct TrappedFailure {};
 
 // The numbered errors: the trap that hands a failure to the program's handler, and the fatal
-// report, written plain, for every failure that the trap does not take. Owns ErrorTrapState.
+// report for every failure that the trap does not take. Owns ErrorTrapState. The lowest of the
+// console's parts: the report goes to the end of the program that the frame installs.
 class ErrorTrap {
  public:
-  // The report is written through the output and ends the program through the frame.
-  ErrorTrap(ConsoleOutput& output, ProgramFrame& frame) : output_(output), frame_(frame) {}
+  ErrorTrap() = default;
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // Where the fatal report ends the program (nullptr: nowhere yet).
+  void SetFatalEnd(FatalEnd* end) { end_ = end; }
 
   void SetErrorTrap(TrapHandler handler);
   // Does not return: throws TrappedFailure when the trap takes the failure, else reports it and
-  // ends the program. RaiseError reports its caller as the failure's location.
-  [[noreturn]] void RaiseError(int number);
-  [[noreturn]] void RaiseErrorAt(int number, const void* location);
+  // ends the program. The site is the raising place's location.
+  [[noreturn]] void RaiseError(int number, ErrorLocation site);
   // A failure that no trap may take, recorded like a raised error and reported at once.
-  // ReportFault reports its caller as the failure's location.
-  [[noreturn]] void ReportFault(int number);
-  [[noreturn]] void ReportFaultAt(int number, const void* location);
-  // Runs the armed handler for a trapped failure; when it returns, control is back in the
-  // dialogue and the failure counts as handled.
-  void DispatchTrappedFailure();
+  [[noreturn]] void ReportFault(int number, ErrorLocation site);
+  // The armed handler has run for a trapped failure and control is back in the dialogue: the
+  // failure counts as handled.
+  void FailureHandled();
 
   const ErrorTrapState& State() const { return state_; }
 
  private:
-  void SetErrorLocation(const void* location);
   [[noreturn]] void ReportFatalError();
 
-  ConsoleOutput& output_;
-  ProgramFrame& frame_;
+  FatalEnd* end_ = nullptr;
   ErrorTrapState state_;
 };
 

@@ -30,6 +30,16 @@ bool VersionBelow(host::DosVersion version, int major, int minor) {
 
 }  // namespace
 
+ProgramFrame::ProgramFrame(host::Video& video, host::Keyboard& keyboard, host::Dos& dos,
+                           ConsoleOutput& output, ErrorTrap& trap)
+    : video_(video), keyboard_(keyboard), dos_(dos), output_(output), trap_(trap) {
+  trap_.SetFatalEnd(this);
+}
+
+ProgramFrame::~ProgramFrame() {
+  trap_.SetFatalEnd(nullptr);
+}
+
 void ProgramFrame::StartProgram(const std::function<void()>& runDialogue) {
   const host::DosVersion version = dos_.Version();
   if (VersionBelow(version, 2, 0)) dos_.Terminate(std::nullopt);
@@ -39,13 +49,8 @@ void ProgramFrame::StartProgram(const std::function<void()>& runDialogue) {
   output_.InitConsole();
   frame_.stdinRedirected = !dos_.IsConsole(host::kStdin);
   // Break checking is the break poll's alone; the terminal mode that the host saved is given
-  // back at every end.
-  try {
-    runDialogue();
-  } catch (const std::bad_alloc&) {
-    // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
-    trap_.ReportFault(error::kOutOfStringSpace);
-  }
+  // back at every end. The dialogue reports its own failures: nothing it throws comes back here.
+  runDialogue();
   // The dialogue ends the program itself; should it ever come back, the program still ends
   // through the one common end.
   EndProgram(EndReason::Plain);
@@ -59,7 +64,7 @@ void ProgramFrame::StartupFailure(std::string_view message) {
   EndProgram(EndReason::StartupFailure);
 }
 
-[[gnu::noinline]] void ProgramFrame::PollKeyboard(const void* site) {
+void ProgramFrame::PollKeyboard(ErrorLocation site) {
   if (!frame_.watchInstalled) {
     keyboard_.SetWatch(this);
     frame_.watchInstalled = true;
@@ -70,11 +75,7 @@ void ProgramFrame::StartupFailure(std::string_view message) {
       WaitWhilePaused();
       continue;
     }
-    if (const int fault = pendingFault_.exchange(0); fault != 0) {
-      // Reported at the program's step that polled, so that the location is in the dialogue's
-      // code in both programs.
-      trap_.ReportFaultAt(fault, site != nullptr ? site : __builtin_return_address(0));
-    }
+    if (const int fault = pendingFault_.exchange(0); fault != 0) trap_.ReportFault(fault, site);
     if (frame_.echoRequest.exchange(false)) {
       output_.TogglePrinterEcho();
     } else if (frame_.pauseRequest.exchange(false)) {
@@ -115,6 +116,11 @@ host::WatchVerdict ProgramFrame::KeyboardWatch(const host::KeyEvent& event) noex
   if (decision.breakRequest) frame_.breakRequest.store(true);
   if (decision.eventPending) frame_.eventPending.store(true);
   return decision.verdict;
+}
+
+void ProgramFrame::EndWithFatalReport(std::string_view report) {
+  output_.WritePlain(report);
+  EndProgram(EndReason::FatalError);
 }
 
 void ProgramFrame::OnBreak() {

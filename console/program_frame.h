@@ -4,15 +4,17 @@
 #include <functional>
 #include <string_view>
 
+#include "console/console_output.h"
+#include "console/error_location.h"
+#include "console/error_sites.h"
+#include "console/error_trap.h"
+#include "console/fatal_end.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 
 namespace renfold::console {
-
-class ConsoleOutput;
-class ErrorTrap;
 
 // Why the program ends.
 enum class EndReason { Plain, Break, FatalError, StartupFailure };
@@ -32,19 +34,22 @@ struct ConsoleFrame {
 };
 
 // The frame around the dialogue: the start, the break poll with the pause and the printer
-// switch, the keyboard watch, and the one way the program ends. Owns ConsoleFrame.
-class ProgramFrame final : private host::KeyWatch {
+// switch, the keyboard watch, and the one way the program ends. Owns ConsoleFrame. Stands on the
+// output and the trap; the trap's fatal report ends the program here (FatalEnd).
+class ProgramFrame final : private host::KeyWatch, private FatalEnd {
  public:
   ProgramFrame(host::Video& video, host::Keyboard& keyboard, host::Dos& dos, ConsoleOutput& output,
-               ErrorTrap& trap)
-      : video_(video), keyboard_(keyboard), dos_(dos), output_(output), trap_(trap) {}
+               ErrorTrap& trap);
+  ~ProgramFrame();
+  ProgramFrame(const ProgramFrame&) = delete;
+  ProgramFrame& operator=(const ProgramFrame&) = delete;
 
   // The start-up checks, then the dialogue; the program ends in the end step.
   [[noreturn]] void StartProgram(const std::function<void()>& runDialogue);
   // Installs the watch at the first call; holds the program while it is paused and ends it
-  // after a break. A posted fault is reported at site, the program's step that polls (its caller
-  // when none is given).
-  void PollKeyboard(const void* site = nullptr);
+  // after a break. A posted fault is reported at site: the prompt that polls while it waits, or
+  // the break poll between the dialogue's steps.
+  void PollKeyboard(ErrorLocation site = site::kBreakPoll);
   [[noreturn]] void OnBreak();
   [[noreturn]] void EndProgram(EndReason reason);
   // A fault posted from a signal handler (async-signal-safe); the next break poll reports it.
@@ -59,6 +64,7 @@ class ProgramFrame final : private host::KeyWatch {
   host::WatchVerdict Inspect(const host::KeyEvent& event) noexcept override {
     return KeyboardWatch(event);
   }
+  [[noreturn]] void EndWithFatalReport(std::string_view report) override;
 
   void WaitWhilePaused();
   void HoldForKey();

@@ -11,6 +11,7 @@
 #include "console/error_texts.h"
 #include "console/host/keyboard.h"
 #include "console/program_frame.h"
+#include "console/prompted_read.h"
 #include "console/text_field.h"
 
 namespace renfold::console {
@@ -25,48 +26,50 @@ std::string CopyValue(std::string_view value) {
 
 }  // namespace
 
-PromptReader::PromptReader(PromptConsole& console, StoreValue store)
-    : console_(console), store_(store ? std::move(store) : StoreValue(CopyValue)) {}
+PromptReader::PromptReader(PromptedRead& read, StoreValue store)
+    : read_(read),
+      output_(read.Output()),
+      store_(store ? std::move(store) : StoreValue(CopyValue)) {}
 
 std::string PromptReader::PromptLine(std::string_view prompt) {
   for (;;) {
-    console_.PutText(prompt);
-    console_.PutText("? ");
+    output_.PutText(prompt);
+    output_.PutText("? ");
     const std::string line = ReadReplyLine();
     EndReplyRow(line);
     if (const auto field = FindTextField(line)) {
       try {
         return store_(*field);
       } catch (const std::bad_alloc&) {
-        console_.NewLine();
-        console_.PutText(ErrorText(error::kOutOfStringSpace));
+        output_.NewLine();
+        output_.PutText(ErrorText(error::kOutOfStringSpace));
       }
     }
-    console_.NewLine();
-    console_.PutText("Redo from start");
-    console_.NewLine();
+    output_.NewLine();
+    output_.PutText("Redo from start");
+    output_.NewLine();
   }
 }
 
 // The line end after the reply. A redirected standard output and the printer copy receive the
 // reply only now, in one piece, with the line end.
 void PromptReader::EndReplyRow(std::string_view line) {
-  if (console_.State().stdoutRedirected) {
-    console_.PutText(line);
-    console_.NewLine();
-    if (!console_.Frame().stdinRedirected) console_.ScreenLineEnd();
+  if (output_.State().stdoutRedirected) {
+    output_.PutText(line);
+    output_.NewLine();
+    if (!read_.Frame().stdinRedirected) output_.ScreenLineEnd();
     return;
   }
-  if (console_.State().printerEcho) {
-    for (char c : line) console_.EchoToPrinter(static_cast<std::uint8_t>(c));
+  if (output_.State().printerEcho) {
+    for (char c : line) output_.EchoToPrinter(static_cast<std::uint8_t>(c));
   }
-  console_.NewLine();
+  output_.NewLine();
 }
 
 std::string PromptReader::ReadReplyLine() {
   editor_ = LineEditor{};
-  const bool fromStdin = console_.Frame().stdinRedirected;
-  onScreen_ = !(fromStdin && console_.State().stdoutRedirected);
+  const bool fromStdin = read_.Frame().stdinRedirected;
+  onScreen_ = !(fromStdin && output_.State().stdoutRedirected);
   if (onScreen_) BeginLine();
   for (;;) {
     const host::PcKey key = fromStdin ? NextStdinKey() : NextKeyboardKey();
@@ -84,44 +87,44 @@ std::string PromptReader::ReadReplyLine() {
       case KeyOutcome::Break:
         // The break message is to follow the text typed so far.
         if (onScreen_) PlaceCursorAt(editor_.Line().size());
-        console_.OnBreak();
+        read_.OnBreak();
     }
   }
 }
 
 void PromptReader::BeginLine() {
-  console_.PrepareScreen();
-  const ConsoleState& state = console_.State();
+  output_.PrepareScreen();
+  const ConsoleState& state = output_.State();
   // A prompt that filled its row exactly: the reply starts on the next one.
-  if (state.cursorColumn > state.screenWidth) console_.ScreenLineEnd();
+  if (state.cursorColumn > state.screenWidth) output_.ScreenLineEnd();
   startRow_ = state.cursorRow;
   startColumn_ = state.cursorColumn;
-  scrollBase_ = console_.ScrollCount();
-  console_.PlaceVisibleCursor();
+  scrollBase_ = output_.ScrollCount();
+  output_.PlaceVisibleCursor();
 }
 
 // A redirected standard input is read only once the screen shows everything before the reply.
 host::PcKey PromptReader::NextStdinKey() {
-  if (onScreen_) console_.FlushOutput();
-  return console_.ReadStdinKey();
+  if (onScreen_) output_.FlushOutput();
+  return read_.ReadStdinKey();
 }
 
 host::PcKey PromptReader::NextKeyboardKey() {
-  host::Keyboard& keyboard = console_.Keys();
-  host::Video& video = console_.Display();
+  host::Keyboard& keyboard = read_.Keys();
+  host::Video& video = read_.Display();
   // Typed characters collect while more keys are waiting; they are placed and shown before the
   // read waits.
   if (!keyboard.KeyWaiting()) Show(editor_.PlacePending());
   bool cursorShown = false;
   for (;;) {
-    console_.PollKeyboard();
+    read_.PollKeyboard();
     if (keyboard.KeyWaiting()) break;
     if (!cursorShown) {
       video.ShowCursor(editor_.InsertMode() ? host::CursorShape::HalfBlock
                                             : host::CursorShape::Underline);
       cursorShown = true;
     }
-    console_.FlushOutput();
+    output_.FlushOutput();
     keyboard.WaitForInput();
   }
   if (cursorShown) video.HideCursor();
@@ -129,7 +132,7 @@ host::PcKey PromptReader::NextKeyboardKey() {
 }
 
 void PromptReader::Show(const Edit& edit) {
-  for (int i = 0; i < edit.beeps; ++i) console_.Display().Beep();
+  for (int i = 0; i < edit.beeps; ++i) read_.Display().Beep();
   if (!onScreen_) return;
   if (edit.TextChanged()) Redraw(edit.from, edit.oldLength);
   PlaceCursorAt(editor_.Cursor());
@@ -140,34 +143,34 @@ void PromptReader::Show(const Edit& edit) {
 // behind the cursor shown before it, so its first cell is on the screen.
 void PromptReader::Redraw(std::size_t from, std::size_t oldLength) {
   const std::string& line = editor_.Line();
-  const ConsoleState& state = console_.State();
+  const ConsoleState& state = output_.State();
   const host::CellPos at = PositionOf(from);
   if (state.cursorRow != at.row || state.cursorColumn != at.column) {
-    console_.MoveTo(at.row, at.column);
+    output_.MoveTo(at.row, at.column);
   }
   const std::size_t end = std::max(line.size(), oldLength);
   for (std::size_t index = from; index < end; ++index) {
-    console_.ScreenChar(index < line.size() ? static_cast<std::uint8_t>(line[index]) : ' ');
+    output_.ScreenChar(index < line.size() ? static_cast<std::uint8_t>(line[index]) : ' ');
   }
 }
 
 // Puts the output position and the cursor at a character of the line; a position below the
 // window's bottom row (the end of a line that fills that row) scrolls the window first.
 void PromptReader::PlaceCursorAt(std::size_t index) {
-  const ConsoleState& state = console_.State();
+  const ConsoleState& state = output_.State();
   host::CellPos at = PositionOf(index);
   while (at.row > state.windowBottom) {
-    console_.ScrollWindow();
+    output_.ScrollWindow();
     at = PositionOf(index);
   }
   if (state.cursorRow != at.row || state.cursorColumn != at.column) {
-    console_.MoveTo(at.row, at.column);
+    output_.MoveTo(at.row, at.column);
   }
 }
 
 host::CellPos PromptReader::PositionOf(std::size_t index) const {
-  const int width = console_.State().screenWidth;
-  const int scrolled = static_cast<int>(console_.ScrollCount() - scrollBase_);
+  const int width = output_.State().screenWidth;
+  const int scrolled = static_cast<int>(output_.ScrollCount() - scrollBase_);
   const int cell = startColumn_ - 1 + static_cast<int>(index);
   return {startRow_ - scrolled + cell / width, cell % width + 1};
 }
@@ -175,9 +178,9 @@ host::CellPos PromptReader::PositionOf(std::size_t index) const {
 // The function-key line on the screen's last row: the labels 1 to 10, each eight columns wide
 // with its separating blank (five of them on a 40-column screen), or blanks when switched off.
 void PromptReader::ToggleFunctionKeyLine() {
-  const bool shown = console_.ToggleFunctionKeyLine();
+  const bool shown = read_.ToggleFunctionKeyLine();
   if (!onScreen_) return;
-  const ConsoleState& state = console_.State();
+  const ConsoleState& state = output_.State();
   std::string row(state.screenWidth, ' ');
   if (shown) {
     const int labels = std::min(kFunctionKeyCount, state.screenWidth / kFunctionKeyLabelWidth);
@@ -187,7 +190,7 @@ void PromptReader::ToggleFunctionKeyLine() {
                   number);
     }
   }
-  console_.Display().WriteCells({state.screenRows, 1}, row, state.attribute);
+  read_.Display().WriteCells({state.screenRows, 1}, row, state.attribute);
 }
 
 }  // namespace renfold::console

@@ -5,21 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_output.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 #include "console/line_editor.h"
-#include "console/prompt_console.h"
+#include "console/prompted_read.h"
 
 namespace renfold::console {
 
-// The prompted read on a console: the prompt and "? ", the reply line edited on the screen, the
-// field rule, and "Redo from start" until a reply is accepted.
+// One prompted read, on the parts that the prompted read hands it: the prompt and "? ", the reply
+// line edited on the screen, the field rule, and "Redo from start" until a reply is accepted.
 class PromptReader {
  public:
   // Makes the caller's string from an accepted value; may throw std::bad_alloc.
   using StoreValue = std::function<std::string(std::string_view)>;
 
-  explicit PromptReader(PromptConsole& console, StoreValue store = nullptr);
+  explicit PromptReader(PromptedRead& read, StoreValue store = nullptr);
 
   std::string PromptLine(std::string_view prompt);
   // The line editor: returns the reply line when Enter ends it.
@@ -36,7 +37,8 @@ class PromptReader {
   host::CellPos PositionOf(std::size_t index) const;
   void ToggleFunctionKeyLine();
 
-  PromptConsole& console_;
+  PromptedRead& read_;
+  ConsoleOutput& output_;
   StoreValue store_;
   LineEditor editor_;
   bool onScreen_ = false;  // the reply line is shown on the screen

@@ -1,4 +1,4 @@
-// The prompted read on the console's parts: the prompt's place in the program and the redirected
+// What lives from one prompted read to the next: the function-key line, and the redirected
 // standard input read key by key.
 #include "console/prompted_read.h"
 
@@ -6,35 +6,8 @@
 
 #include "console/error_texts.h"
 #include "console/host/ascii.h"
-#include "console/prompt_reader.h"
 
 namespace renfold::console {
-namespace {
-
-// Notes the prompt being read for as long as it reads.
-class PromptSite {
- public:
-  PromptSite(const void*& current, const void* site) : current_(current), outer_(current) {
-    current_ = site;
-  }
-  ~PromptSite() { current_ = outer_; }
-  PromptSite(const PromptSite&) = delete;
-  PromptSite& operator=(const PromptSite&) = delete;
-
- private:
-  const void*& current_;
-  const void* outer_;
-};
-
-}  // namespace
-
-// The prompt's place in the program is the location that the end of a redirected input reports
-// while the prompt reads.
-std::string PromptedRead::PromptLine(std::string_view prompt, const void* callSite) {
-  const PromptSite site(promptSite_, callSite);
-  PromptReader reader(*this);
-  return reader.PromptLine(prompt);
-}
 
 host::PcKey PromptedRead::ReadStdinKey() {
   for (;;) {
@@ -47,10 +20,7 @@ host::PcKey PromptedRead::ReadStdinKey() {
       continue;
     }
     const std::optional<std::uint8_t> byte = read.byte;
-    if (!byte && promptSite_ != nullptr) {
-      trap_.RaiseErrorAt(error::kInputPastEndOfFile, promptSite_);
-    }
-    if (!byte) trap_.RaiseError(error::kInputPastEndOfFile);
+    if (!byte) trap_.RaiseError(error::kInputPastEndOfFile, promptSite_);
     const bool afterCr = stdinAfterCr_;
     stdinAfterCr_ = *byte == host::kCarriageReturn;
     if (*byte != host::kLineFeed) return host::PcKey{*byte, 0};

@@ -1,24 +1,23 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "console/console_output.h"
+#include "console/error_location.h"
+#include "console/error_sites.h"
 #include "console/error_trap.h"
 #include "console/host/dos.h"
 #include "console/host/keyboard.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
 #include "console/program_frame.h"
-#include "console/prompt_console.h"
 
 namespace renfold::console {
 
-// The prompted read on the console's parts: what a read takes from the output and the frame, and
-// what lives from one read to the next (the function-key line, the redirected input's last
-// byte, the prompt now reading).
-class PromptedRead final : public PromptConsole {
+// What lives from one prompted read to the next (the function-key line, the redirected input's
+// last byte, the prompt now reading), on the console's parts below it, which it hands to the
+// read (a PromptReader).
+class PromptedRead final {
  public:
   PromptedRead(host::Video& video, host::Keyboard& keyboard, host::Dos& dos, ConsoleOutput& output,
                ProgramFrame& frame, ErrorTrap& trap)
@@ -28,32 +27,39 @@ class PromptedRead final : public PromptConsole {
         output_(output),
         frame_(frame),
         trap_(trap) {}
+  PromptedRead(const PromptedRead&) = delete;
+  PromptedRead& operator=(const PromptedRead&) = delete;
 
-  // Shows the prompt and "? ", reads one reply. A failed read (the end of a redirected input) is
-  // raised at callSite, the prompt's place in the program.
-  std::string PromptLine(std::string_view prompt, const void* callSite);
+  // The parts that a read works on.
+  ConsoleOutput& Output() { return output_; }
+  const ConsoleFrame& Frame() const { return frame_.Frame(); }
+  host::Video& Display() { return video_; }
+  host::Keyboard& Keys() { return keyboard_; }
 
-  const ConsoleState& State() const override { return output_.State(); }
-  const ConsoleFrame& Frame() const override { return frame_.Frame(); }
-  host::Video& Display() override { return video_; }
-  host::Keyboard& Keys() override { return keyboard_; }
+  // The break poll of a read: a posted fault is reported at the prompt now reading.
+  void PollKeyboard() { frame_.PollKeyboard(promptSite_); }
+  [[noreturn]] void OnBreak() { frame_.OnBreak(); }
+  // The next key from a redirected standard input: a CR ends the line, and so does an LF unless
+  // it is the second half of a CR LF. The end of the input raises its error, at the prompt now
+  // reading.
+  host::PcKey ReadStdinKey();
+  // Switches the function-key line on or off; true when it is on now.
+  bool ToggleFunctionKeyLine();
 
-  void PutText(std::string_view text) override { output_.PutText(text); }
-  void NewLine() override { output_.NewLine(); }
-  void MoveTo(int row, int column) override { output_.MoveTo(row, column); }
-  void PollKeyboard() override { frame_.PollKeyboard(promptSite_); }
-  void FlushOutput() override { output_.FlushOutput(); }
-  [[noreturn]] void OnBreak() override { frame_.OnBreak(); }
+  // Notes the prompt now reading, its place in the program, for as long as it reads.
+  class PromptSite {
+   public:
+    PromptSite(PromptedRead& read, ErrorLocation site) : read_(read), outer_(read.promptSite_) {
+      read_.promptSite_ = site;
+    }
+    ~PromptSite() { read_.promptSite_ = outer_; }
+    PromptSite(const PromptSite&) = delete;
+    PromptSite& operator=(const PromptSite&) = delete;
 
-  void PrepareScreen() override { output_.PrepareScreen(); }
-  void ScreenChar(std::uint8_t byte) override { output_.ScreenChar(byte); }
-  void ScreenLineEnd() override { output_.ScreenLineEnd(); }
-  void ScrollWindow() override { output_.ScrollWindow(); }
-  void PlaceVisibleCursor() override { output_.PlaceVisibleCursor(); }
-  unsigned long ScrollCount() const override { return output_.ScrollCount(); }
-  void EchoToPrinter(std::uint8_t byte) override { output_.EchoToPrinter(byte); }
-  host::PcKey ReadStdinKey() override;
-  bool ToggleFunctionKeyLine() override;
+   private:
+    PromptedRead& read_;
+    ErrorLocation outer_;
+  };
 
  private:
   host::Video& video_;
@@ -64,7 +70,7 @@ class PromptedRead final : public PromptConsole {
   ErrorTrap& trap_;
   bool functionKeyLine_ = false;  // the function-key line, on or off
   bool stdinAfterCr_ = false;     // the last byte read from a redirected standard input was a CR
-  const void* promptSite_ = nullptr;  // where the prompt now reading is in the program
+  ErrorLocation promptSite_ = site::kPrompt;  // the place of the prompt now reading
 };
 
 }  // namespace renfold::console

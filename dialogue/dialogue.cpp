@@ -1,9 +1,13 @@
 // The dialogue: the banner, the passes of questions and the path checks.
 #include "dialogue/dialogue.h"
 
+#include <new>
+
+#include "console/error_texts.h"
 #include "dialogue/dialogue_colours.h"
 #include "dialogue/dialogue_markers.h"
 #include "dialogue/dialogue_texts.h"
+#include "dialogue/error_sites.h"
 #include "dialogue/path_checks.h"
 
 namespace renfold::dialogue {
@@ -23,11 +27,9 @@ void Dialogue::Text(std::string_view text) {
   console_.PrintText(text);
 }
 
-// Not inlined: its return address is the prompt's own place in the dialogue, which a failed
-// read reports as its location (each prompt its own, the same on every run).
-[[gnu::noinline]] std::string Dialogue::Prompt(std::string_view prompt) {
+std::string Dialogue::Prompt(std::string_view prompt, console::ErrorLocation site) {
   Step();
-  return console_.PromptLine(prompt, __builtin_return_address(0));
+  return console_.PromptLine(prompt, site);
 }
 
 std::string Dialogue::CommandLine() {
@@ -94,7 +96,7 @@ void Dialogue::RunPass() {
   Text(DisplayForm(state_.oldPath));
   Text(text::kWillBeRenamed);
   Line(DisplayForm(state_.newPath));
-  state_.finalReply = Prompt(text::kFinalPrompt);
+  state_.finalReply = Prompt(text::kFinalPrompt, site::kFinalConfirmation);
   Step();
   state_.answer = NormaliseReply(state_.finalReply);
   Step();
@@ -103,15 +105,13 @@ void Dialogue::RunPass() {
   RenameStep();
 }
 
-// The old-path and the new-path questions are written out each: every prompt of the dialogue
-// is a place of its own, which a failed read reports as its location.
 void Dialogue::AskOldPath() {
   for (;;) {
     Colour(colour::kLightGreen);
     Line("");
     Line(text::kEnterOldPath);
     Line(text::kOldExample);
-    state_.oldPath = Prompt(text::kOldPrompt);
+    state_.oldPath = Prompt(text::kOldPrompt, site::kOldPathPrompt);
     Step();
     if (HasDriveSpec(state_.oldPath)) break;
     Colour(colour::kBrightWhite);
@@ -129,7 +129,7 @@ void Dialogue::AskNewPath() {
     Text(text::kChosen);
     Text(DisplayForm(state_.oldPath));
     Line("'");
-    const std::string reply = Prompt(text::kConfirmPrompt);
+    const std::string reply = Prompt(text::kConfirmPrompt, site::kOldPathConfirmation);
     Step();
     state_.answer = NormaliseReply(reply);
     Step();
@@ -138,7 +138,7 @@ void Dialogue::AskNewPath() {
     Line("");
     Line(text::kEnterNewPath);
     Line(text::kNewExample);
-    state_.newPath = Prompt(text::kNewPrompt);
+    state_.newPath = Prompt(text::kNewPrompt, site::kNewPathPrompt);
     Step();
     if (HasDriveSpec(state_.newPath)) break;
     Colour(colour::kBrightWhite);
@@ -163,8 +163,13 @@ void Dialogue::ReportLengthFault() {
 }
 
 void RunDialogueEntry(console::Console& console) {
-  Dialogue dialogue(console);
-  dialogue.RunDialogue();
+  try {
+    Dialogue dialogue(console);
+    dialogue.RunDialogue();
+  } catch (const std::bad_alloc&) {
+    // No storage left for text anywhere in the dialogue: reported like any untrapped failure.
+    console.ReportFault(console::error::kOutOfStringSpace, site::kDialogueRun);
+  }
 }
 
 }  // namespace renfold::dialogue

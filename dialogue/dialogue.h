@@ -39,13 +39,15 @@ class Dialogue {
   void Colour(int foreground);
   void Line(std::string_view text);
   void Text(std::string_view text);
-  std::string Prompt(std::string_view prompt);
+  // A prompt of the dialogue, at its place: where a failed read is reported.
+  std::string Prompt(std::string_view prompt, console::ErrorLocation site);
 
   console::Console& console_;
   DialogueState state_;
 };
 
-// The entry the console's start calls.
+// The entry the console's start calls. Nothing thrown in the dialogue leaves it: storage
+// exhausted is reported here.
 void RunDialogueEntry(console::Console& console);
 
 }  // namespace renfold::dialogue

@@ -11,6 +11,7 @@
 #include "dialogue/dialogue_colours.h"
 #include "dialogue/dialogue_markers.h"
 #include "dialogue/dialogue_texts.h"
+#include "dialogue/error_sites.h"
 #include "dialogue/path_checks.h"
 #include "dialogue/prepare_name.h"
 
@@ -41,13 +42,13 @@ void Dialogue::RenameStep() {
   Colour(colour::kBrightWhite);
   Step();
   const auto preparedNew = PrepareName(state_.newPath);
-  if (!preparedNew) console_.RaiseError(console::error::kBadFileName);
+  if (!preparedNew) console_.RaiseError(console::error::kBadFileName, site::kNewNamePreparation);
   Step();
   const auto preparedOld = PrepareName(state_.oldPath);
-  if (!preparedOld) console_.RaiseError(console::error::kBadFileName);
+  if (!preparedOld) console_.RaiseError(console::error::kBadFileName, site::kOldNamePreparation);
   Step();
   const int code = console_.RenameEntry(*preparedOld, *preparedNew);
-  if (code != 0) console_.RaiseError(RenameErrorNumber(code));
+  if (code != 0) console_.RaiseError(RenameErrorNumber(code), site::kRenameRequest);
   Colour(colour::kMagenta);
   Text(DisplayForm(state_.oldPath));
   Text(text::kRenamed);

@@ -3,14 +3,12 @@
 namespace renfold::test {
 
 std::vector<ExpectedRow> BannerRows() {
-  return {Row("RENFOLD Directory Renaming Utility - Version 1.1", kLightBlue),
-          AnyTextRow(kLightBlue)};
+  return {Row(std::string(kTitle), kLightBlue), AnyTextRow(kLightBlue)};
 }
 
 std::vector<ExpectedRow> OldPathQuestionRows(std::string_view reply) {
-  return {EmptyRow(),
-          Row("Enter the complete path of the directory you wish to rename.", kLightGreen),
-          Row("For example: `C:\\GAMES\\CARDS' (without quotation marks)", kLightGreen),
+  return {EmptyRow(), Row(std::string(kEnterOldPath), kLightGreen),
+          Row(std::string(kOldExample), kLightGreen),
           Row(std::string(kOldPathPrompt) + std::string(reply), kLightGreen)};
 }
 

@@ -1,17 +1,20 @@
-// The location in the fatal report names the failing operation: the end of a redirected input
-// at each of the four prompts has its own address (a divide-error fault at a prompt has that
-// prompt's), the same on every run of the program and the same in both programs; so has a
-// printer copy that fails inside the console, at an address of its own.
+// The location in the fatal report names the failing place by its fixed number: the end of a
+// redirected input at each of the four prompts, a divide error sent while each prompt waits,
+// and a printer copy that fails inside the console are reported at the locations of the tables
+// of raising places, in both programs and in every build.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <regex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/error_location.h"
+#include "console/error_sites.h"
+#include "dialogue/error_sites.h"
 #include "dialogue_rows.h"
 #include "program_support.h"
 #include "pty_terminal.h"
@@ -21,13 +24,29 @@
 namespace renfold::test {
 namespace {
 
-// The standard input that ends at each prompt of the dialogue.
-const char* const kInputsEndingAt[] = {
-    "",                                                   // the old path
-    "c:\\games\\cards\r\n",                               // its confirmation
-    "c:\\games\\cards\r\ny\r\n",                          // the new path
-    "c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\n",  // the final confirmation
+// A prompt of the dialogue: the replies that lead to it and its place.
+struct PromptCase {
+  std::vector<std::string_view> repliesBefore;
+  std::string_view prompt;
+  console::ErrorLocation site;
 };
+
+const PromptCase kPromptCases[] = {
+    {{}, kOldPathPrompt, dialogue::site::kOldPathPrompt},
+    {{"c:\\games\\cards"}, kConfirmOld, dialogue::site::kOldPathConfirmation},
+    {{"c:\\games\\cards", "y"}, kNewPathPrompt, dialogue::site::kNewPathPrompt},
+    {{"c:\\games\\cards", "y", "c:\\games\\solitaire"},
+     kConfirmFinal,
+     dialogue::site::kFinalConfirmation},
+};
+
+// A location as the report writes it.
+std::string Written(console::ErrorLocation location) {
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(location.base),
+                static_cast<unsigned>(location.offset));
+  return text;
+}
 
 // The address in a report at the end of the output ("" when there is none).
 std::string AddressAtTheEnd(const std::string& output, const char* text) {
@@ -42,19 +61,33 @@ std::string AddressAtTheEnd(const std::string& output, const char* text) {
   return address[1];
 }
 
-// The address in the report of a run of the program with this input.
-std::string InputEndAddress(std::string_view program, const TempDir& dir, const char* input) {
-  RedirectedRun run({ProgramLaunch(program, dir.Path(), {}, DefaultEnvironment()), input, true});
+// The replies of a prompt case as a redirected input: it ends at the case's prompt.
+std::string InputEndingAt(const PromptCase& at) {
+  std::string input;
+  for (std::string_view reply : at.repliesBefore) input += std::string(reply) + "\r\n";
+  return input;
+}
+
+// The address in the report of a run of the program whose input ends at the prompt.
+std::string InputEndAddress(std::string_view program, const TempDir& dir, const PromptCase& at) {
+  RedirectedRun run(
+      {ProgramLaunch(program, dir.Path(), {}, DefaultEnvironment()), InputEndingAt(at), true});
   EXPECT_TRUE(run.Terminal().WaitForExit());
   EXPECT_EQ(run.Terminal().Exit(), ExitStatus::Code(0));
   return AddressAtTheEnd(run.Output(), "Input past end of file");
 }
 
-// The address in the report of the divide-error fault at the old-path prompt.
-std::string FaultAddress(std::string_view program, const TempDir& dir) {
+// The address in the report of a divide error sent while the prompt waits, the replies before
+// it typed on the terminal.
+std::string FaultAddress(std::string_view program, const TempDir& dir, const PromptCase& at) {
   RedirectedRun run(
       {ProgramLaunch(program, dir.Path(), {}, DefaultEnvironment()), std::nullopt, true});
-  EXPECT_TRUE(run.WaitForOutputEnding(kOldPathPrompt, "the old-path prompt in the output file"));
+  // Each reply is typed at its own prompt, the prompts coming in the order of the cases.
+  for (std::size_t i = 0; i < at.repliesBefore.size(); ++i) {
+    EXPECT_TRUE(run.WaitForOutputEnding(kPromptCases[i].prompt, "a prompt in the output file"));
+    Answer(run.Terminal(), at.repliesBefore[i]);
+  }
+  EXPECT_TRUE(run.WaitForOutputEnding(at.prompt, "the prompt in the output file"));
   run.Terminal().Signal(SIGFPE);
   EXPECT_TRUE(run.Terminal().WaitForExit());
   return AddressAtTheEnd(run.Output(), "Unprintable error");
@@ -83,16 +116,6 @@ std::string AddressOnTheScreen(const PtyTerminal& terminal, const char* text) {
   return "";
 }
 
-// Presses a key (reported) until the program has ended: keys before the key wait are discarded.
-testing::AssertionResult PressReportedKeyUntilExit(PtyTerminal& terminal) {
-  constexpr int kTries = 20;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    terminal.SendBytes(ReportedTyping("x"));
-    if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "the program did not end\n" << terminal.Dump();
-}
-
 // The address in the report of the printer copy that fails: switched on at the old-path prompt
 // (Ctrl+PrtSc, from a terminal that reports key events in full) with no print spooler to be
 // found, it fails at the copy of the reply.
@@ -106,7 +129,7 @@ std::string PrinterFailureAddress(std::string_view program, const TempDir& dir) 
   terminal.SendBytes(ReportedTyping("c:\\games\\cards\r"));
   EXPECT_TRUE(terminal.WaitForText(kHitAnyKey));
   std::string address = AddressOnTheScreen(terminal, "Device I/O error");
-  EXPECT_TRUE(PressReportedKeyUntilExit(terminal));
+  EXPECT_TRUE(PressKeyUntilExit(terminal, ReportedTyping("x")));
   EXPECT_EQ(terminal.Exit(), ExitStatus::Code(0));
   return address;
 }
@@ -114,39 +137,24 @@ std::string PrinterFailureAddress(std::string_view program, const TempDir& dir) 
 class FatalLocationTest : public testing::TestWithParam<std::string_view> {
  protected:
   void SetUp() override { MakeFolders(dir_.Path(), {"games/cards"}); }
-  std::string ReportedAddress(const char* input) {
-    return InputEndAddress(GetParam(), dir_, input);
-  }
 
   TempDir dir_;
 };
 
-TEST_P(FatalLocationTest, EachPromptHasItsOwnAddressOnEveryRun) {
-  std::set<std::string> addresses;
-  for (const char* input : kInputsEndingAt) {
-    const std::string first = ReportedAddress(input);
-    EXPECT_EQ(ReportedAddress(input), first) << "a second run of \"" << input << "\"";
-    addresses.insert(first);
+TEST_P(FatalLocationTest, TheEndOfTheInputAtEachPromptIsReportedAtThatPrompt) {
+  for (const PromptCase& at : kPromptCases) {
+    EXPECT_EQ(InputEndAddress(GetParam(), dir_, at), Written(at.site)) << at.prompt;
   }
-  EXPECT_EQ(addresses.size(), std::size(kInputsEndingAt));
-  // A fault while the old-path prompt waits is that prompt's failure.
-  EXPECT_EQ(FaultAddress(GetParam(), dir_), ReportedAddress(kInputsEndingAt[0]));
-  // The printer copy fails inside the console: an address of its own, on every run.
-  const std::string printerFailure = PrinterFailureAddress(GetParam(), dir_);
-  EXPECT_EQ(PrinterFailureAddress(GetParam(), dir_), printerFailure) << "a second printer failure";
-  EXPECT_FALSE(addresses.contains(printerFailure)) << printerFailure;
 }
 
-// The program that loads its console behaves as the one that has it linked in, to the address.
-TEST(FatalLocationOfBothPrograms, TheSameFailureHasTheSameAddress) {
-  TempDir dir;
-  MakeFolders(dir.Path(), {"games/cards"});
-  for (const char* input : kInputsEndingAt) {
-    EXPECT_EQ(InputEndAddress("renfold", dir, input), InputEndAddress("renfold-shared", dir, input))
-        << "input \"" << input << "\"";
+TEST_P(FatalLocationTest, ADivideErrorSentWhileAPromptWaitsIsReportedAtThatPrompt) {
+  for (const PromptCase& at : kPromptCases) {
+    EXPECT_EQ(FaultAddress(GetParam(), dir_, at), Written(at.site)) << at.prompt;
   }
-  EXPECT_EQ(FaultAddress("renfold", dir), FaultAddress("renfold-shared", dir));
-  EXPECT_EQ(PrinterFailureAddress("renfold", dir), PrinterFailureAddress("renfold-shared", dir));
+}
+
+TEST_P(FatalLocationTest, AFailedPrinterCopyIsReportedAtTheConsolesPlaceForIt) {
+  EXPECT_EQ(PrinterFailureAddress(GetParam(), dir_), Written(console::site::kPrinterCopy));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FatalLocationTest, testing::ValuesIn(kPrograms),

@@ -37,16 +37,6 @@ void AnswerReported(PtyTerminal& terminal, std::string_view reply) {
   terminal.SendBytes(test::ReportedTyping(std::string(reply) + "\r"));
 }
 
-// Presses a key (reported) until the program has ended: keys before the key wait are discarded.
-testing::AssertionResult PressReportedKeyUntilExit(PtyTerminal& terminal) {
-  constexpr int kTries = 20;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    terminal.SendBytes(test::ReportedTyping("x"));
-    if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "the program did not end\n" << terminal.Dump();
-}
-
 // Every push was popped again, the last pop after the last push.
 testing::AssertionResult PushesPopped(const PtyTerminal& terminal, std::size_t pushes) {
   const std::string& got = terminal.Received();
@@ -116,7 +106,7 @@ class KeyEventReportTest : public testing::TestWithParam<std::tuple<std::string_
     ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
     EXPECT_EQ(terminal_.RowText(kPromptRow), std::string(kOldPathPrompt) + "C:\\GAMES*Break*");
     EXPECT_TRUE(terminal_.WaitForCursorVisible(false));
-    ASSERT_TRUE(PressReportedKeyUntilExit(terminal_));
+    ASSERT_TRUE(PressKeyUntilExit(terminal_, test::ReportedTyping("x")));
     EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
   }
 
@@ -219,6 +209,25 @@ TEST_P(TerminalStartTest, BreakKeyAtAPromptHidesTheCursorForTheKeyWait) {
   EXPECT_TRUE(terminal_.WaitForCursorVisible(false));
   ASSERT_TRUE(PressKeyUntilExit(terminal_));
   EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
+}
+
+// Alt held over keypad digits, as a terminal that reports key events in full sends them (Num
+// Lock on: the keypad's digit keys), makes the character of that code: Alt+130 is e acute.
+TEST_P(TerminalStartTest, AltWithKeypadDigitsEntersTheCharacterOfTheCode) {
+  terminal_.AnswerKeyboardFlagsQuery(0);
+  terminal_.Start(Program());
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  std::string keys = "\x1b[57443;3u";                      // left Alt down
+  for (const char* digit : {"57400", "57402", "57399"}) {  // keypad 1, 3, 0
+    keys += std::string("\x1b[") + digit + ";3u\x1b[" + digit + ";3:3u";
+  }
+  keys += "\x1b[57443;1:3u";  // left Alt up
+  terminal_.SendBytes(keys);
+  terminal_.SendBytes(test::ReportedTyping("x"));
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "\u00e9x"));
+  terminal_.SendBytes(kCtrlC);
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_, test::ReportedTyping("x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalStartTest, testing::ValuesIn(kPrograms),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 
 #ifndef RENFOLD_BIN_DIR
@@ -126,15 +127,27 @@ testing::AssertionResult TerminalGivenBack(PtyTerminal& terminal) {
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key) {
+namespace {
+
+testing::AssertionResult PressUntilExit(PtyTerminal& terminal, const std::function<void()>& press) {
   constexpr int kTries = 20;
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    terminal.Char(key);
+    press();
     if (terminal.WaitForExit(std::chrono::milliseconds(250))) return testing::AssertionSuccess();
   }
   return testing::AssertionFailure()
          << "the program did not end after " << kTries << " key presses\n"
          << terminal.Dump();
+}
+
+}  // namespace
+
+testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key) {
+  return PressUntilExit(terminal, [&] { terminal.Char(key); });
+}
+
+testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::string_view keyBytes) {
+  return PressUntilExit(terminal, [&] { terminal.SendBytes(keyBytes); });
 }
 
 }  // namespace renfold::test

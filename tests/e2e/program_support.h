@@ -73,7 +73,9 @@ testing::AssertionResult ModesAsBefore(const PtyTerminal& terminal);
 testing::AssertionResult TerminalGivenBack(PtyTerminal& terminal);
 
 // Answers a "press any key" wait: keys typed before the wait has begun are thrown away by the
-// program, so the key is sent again until the program has ended.
+// program, so the key is sent again until the program has ended. The key is typed as the
+// terminal encodes it, or sent as the given bytes (a key as a terminal reports it in full).
 testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::uint32_t key = 'x');
+testing::AssertionResult PressKeyUntilExit(PtyTerminal& terminal, std::string_view keyBytes);
 
 }  // namespace renfold::test

@@ -1,6 +1,10 @@
 #include "transcript_patterns.h"
 
 #include <regex>
+#include <string>
+#include <string_view>
+
+#include "tests/support/dialogue_texts.h"
 
 namespace renfold::test {
 namespace {
@@ -42,38 +46,41 @@ testing::AssertionResult OutputMatchesPattern(const std::string& output,
 }
 
 namespace transcript {
+namespace {
+
+// The example paths of the whole run, as the dialogue shows them.
+constexpr std::string_view kOldPath = "C:\\GAMES\\CARDS";
+constexpr std::string_view kNewPath = "C:\\GAMES\\SOLITAIRE";
+
+std::string Line(std::string_view text) {
+  return std::string(text) + "\r\n";
+}
+
+}  // namespace
 
 std::string Banner() {
-  return Literally("RENFOLD Directory Renaming Utility - Version 1.1\r\n") + "[^\r\n]*" +
-         Literally("\r\n");
+  return Literally(Line(kTitle)) + "[^\r\n]*" + Literally("\r\n");
 }
 std::string AskOldPath() {
-  return Literally(
-      "\r\nEnter the complete path of the directory you wish to rename.\r\n"
-      "For example: `C:\\GAMES\\CARDS' (without quotation marks)\r\n"
-      "Directory (or Ctrl-C to quit):? ");
+  return Literally("\r\n" + Line(kEnterOldPath) + Line(kOldExample) + std::string(kOldPathPrompt));
 }
 std::string ConfirmOldPath() {
-  return Literally(
-      "\r\nThe directory you have chosen to rename is `C:\\GAMES\\CARDS'\r\n"
-      "Is this correct (Y/N or Ctrl-C to quit)? ");
+  return Literally("\r\n" + Line(std::string(kChosen) + std::string(kOldPath) + "'") +
+                   std::string(kConfirmOld));
 }
 std::string AskNewPath() {
-  return Literally(
-      "\r\nEnter the complete path of the new directory.\r\n"
-      "For example: `C:\\GAMES\\SOLITAIRE' (without quotation marks).\r\n"
-      "Directory (or Ctrl-C to quit)? ");
+  return Literally("\r\n" + Line(kEnterNewPath) + Line(kNewExample) + std::string(kNewPathPrompt));
 }
 std::string ConfirmRename() {
   return Literally(
-      "C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE\r\n"
-      "Is this correct (Y/N)? ");
+      Line(std::string(kOldPath) + std::string(kWillBeRenamed) + std::string(kNewPath)) +
+      std::string(kConfirmFinal));
 }
 std::string Reply(std::string_view reply) {
   return Literally(reply) + Literally("\r\n");
 }
 std::string Result() {
-  return Literally("C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE\r\n");
+  return Literally(Line(std::string(kOldPath) + std::string(kRenamed) + std::string(kNewPath)));
 }
 std::string InputPastEnd() {
   return Literally(

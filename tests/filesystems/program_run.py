@@ -1,9 +1,14 @@
 """One scripted run of a program in a folder of a mounted file system, and the folder's tree."""
 
 import os
+import pathlib
 import subprocess
+import sys
 
-RECOVERY = b"Path not found.  Please reenter old directory."
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "real_terminals"))
+import dialogue_texts as text  # noqa: E402
+
+RECOVERY = text.RECOVERY.encode("cp437")
 RUN_TIMEOUT = 30  # seconds: a run takes milliseconds; past this it hangs
 
 
@@ -25,7 +30,7 @@ def rename_run(program, folder, old_path, new_path):
             from expired
     if done.returncode != 0:
         raise RunFailed(f"exit status {done.returncode}: {done.stderr!r}")
-    shown = f"{old_path.upper()} renamed {new_path.upper()}".encode()
+    shown = f"{old_path.upper()}{text.RENAMED}{new_path.upper()}".encode()
     if shown in done.stdout:
         return "renamed"
     if RECOVERY in done.stdout:

@@ -2,17 +2,20 @@
 // every other failure prints the fatal report and ends with status 0.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <regex>
-#include <set>
 
+#include "console/error_sites.h"
 #include "console/error_texts.h"
+#include "dialogue/error_sites.h"
 #include "tests/inprocess/program_run.h"
 
 namespace renfold::test {
 namespace {
 
 using console::TrappedFailure;
+
+// A raising place of the test's own.
+constexpr console::ErrorLocation kSite{0x1234, 0xABCD};
 
 class ErrorTrap : public ::testing::Test {
  protected:
@@ -24,18 +27,18 @@ class ErrorTrap : public ::testing::Test {
 };
 
 TEST_F(ErrorTrap, UnarmedFailureEndsWithTheReport) {
-  run.Do([&] { run.console.RaiseError(console::error::kPathNotFound); });
+  run.Do([&] { run.console.RaiseError(console::error::kPathNotFound, kSite); });
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_TRUE(std::regex_match(
       run.dos.output,
       std::regex("\r\nPath not found in line No line number in module RFLD     at address "
-                 "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+                 "1234:ABCD\r\n")))
       << run.dos.output;
 }
 
 TEST_F(ErrorTrap, NumberWithoutTextIsUnprintable) {
-  run.Do([&] { run.console.RaiseError(200); });
+  run.Do([&] { run.console.RaiseError(200, kSite); });
   EXPECT_EQ(run.dos.output.substr(0, 23), "\r\nUnprintable error in ");
 }
 
@@ -45,7 +48,7 @@ TEST_F(ErrorTrap, ArmedFailureGoesToTheHandlerOnceAndPrintsNothing) {
   run.console.SetErrorTrap([&] { ++handled; });  // arming again changes nothing else
   EXPECT_FALSE(run.console.Trap().handlingError);
   EXPECT_EQ(run.console.Trap().lastError, 0);
-  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound), TrappedFailure);
+  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound, kSite), TrappedFailure);
   EXPECT_TRUE(run.console.Trap().handlingError);
   EXPECT_EQ(run.console.Trap().lastError, console::error::kFileNotFound);
   run.console.DispatchTrappedFailure();
@@ -55,8 +58,8 @@ TEST_F(ErrorTrap, ArmedFailureGoesToTheHandlerOnceAndPrintsNothing) {
 }
 
 TEST_F(ErrorTrap, FailureWhileTheHandlerRunsIsFatal) {
-  run.console.SetErrorTrap([&] { run.console.RaiseError(console::error::kDeviceIoError); });
-  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound), TrappedFailure);
+  run.console.SetErrorTrap([&] { run.console.RaiseError(console::error::kDeviceIoError, kSite); });
+  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound, kSite), TrappedFailure);
   run.Do([&] { run.console.DispatchTrappedFailure(); });
   EXPECT_TRUE(run.ended);
   EXPECT_NE(run.dos.output.find("Device I/O error in line"), std::string::npos);
@@ -64,10 +67,10 @@ TEST_F(ErrorTrap, FailureWhileTheHandlerRunsIsFatal) {
 
 TEST_F(ErrorTrap, TrapCoversOnlyUntilTheHandlerIsDone) {
   run.console.SetErrorTrap([] {});
-  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound), TrappedFailure);
+  EXPECT_THROW(run.console.RaiseError(console::error::kFileNotFound, kSite), TrappedFailure);
   run.console.DispatchTrappedFailure();
   // A later failure outside a rename, such as the end of redirected input, is reported.
-  run.Do([&] { run.console.RaiseError(console::error::kInputPastEndOfFile); });
+  run.Do([&] { run.console.RaiseError(console::error::kInputPastEndOfFile, kSite); });
   EXPECT_TRUE(run.ended);
   EXPECT_NE(run.dos.output.find("Input past end of file in line"), std::string::npos);
 }
@@ -76,7 +79,7 @@ TEST_F(ErrorTrap, ReportOnTheConsoleWaitsForAKey) {
   ProgramRun local;
   local.console.InitConsole();
   local.keyboard.Idle().Type("q");
-  local.Do([&] { local.console.RaiseError(console::error::kBadFileName); });
+  local.Do([&] { local.console.RaiseError(console::error::kBadFileName, kSite); });
   EXPECT_TRUE(local.ended);
   EXPECT_EQ(local.exitStatus, 0);
   const std::string& out = local.dos.output;
@@ -91,7 +94,7 @@ TEST(EndKeyWait, KeysTypedBeforeTheFatalReportAreDiscarded) {
   ProgramRun run;
   run.console.InitConsole();
   run.keyboard.Type("early").Idle().Type("k");
-  run.Do([&] { run.console.RaiseError(console::error::kBadFileName); });
+  run.Do([&] { run.console.RaiseError(console::error::kBadFileName, kSite); });
   ASSERT_TRUE(run.ended);
   EXPECT_TRUE(run.keyboard.ScriptDone());  // the wait ended on the key typed after the report
 }
@@ -103,7 +106,17 @@ TEST_F(ErrorTrap, PostedFaultIsReportedAtTheNextBreakPollEvenWithTheTrapArmed) {
   run.Do([&] { run.console.PollKeyboard(); });
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.console.Trap().lastError, console::error::kDivisionByZero);
+  EXPECT_EQ(run.console.Trap().errorLocation, console::site::kBreakPoll);
   EXPECT_EQ(run.dos.output.substr(0, 23), "\r\nUnprintable error in ");
+}
+
+// A divide error sent from outside while a prompt waits is that prompt's failure.
+TEST_F(ErrorTrap, PostedFaultWhileAPromptWaitsIsReportedAtThatPrompt) {
+  run.keyboard.Idle().Then([&] { run.console.PostFault(console::error::kDivisionByZero); });
+  run.Do([&] { run.console.PromptLine("Q", kSite); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.console.Trap().lastError, console::error::kDivisionByZero);
+  EXPECT_EQ(run.console.Trap().errorLocation, kSite);
 }
 
 TEST(OutOfStringSpace, StorageExhaustedInTheDialogueIsReported) {
@@ -114,64 +127,35 @@ TEST(OutOfStringSpace, StorageExhaustedInTheDialogueIsReported) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.console.Trap().lastError, console::error::kOutOfStringSpace);
+  EXPECT_EQ(run.console.Trap().errorLocation, dialogue::site::kDialogueRun);
   EXPECT_NE(run.dos.output.find("\r\nOut of string space in line No line number in module RFLD"),
             std::string::npos)
       << run.dos.output;
 }
 
-[[gnu::noinline]] console::ErrorLocation RaiseAtSiteA(ProgramRun& run) {
-  run.Do([&] { run.console.RaiseError(1); });
-  return run.console.Trap().errorLocation;
-}
-
-[[gnu::noinline]] console::ErrorLocation RaiseAtSiteB(ProgramRun& run) {
-  run.Do([&] { run.console.RaiseError(1); });
-  return run.console.Trap().errorLocation;
-}
-
-TEST(ErrorLocation, StablePerSiteAndDistinctBetweenSites) {
-  auto locate = [](auto raise) {
-    ProgramRun run;
-    run.dos.stdoutIsConsole = false;
-    run.console.InitConsole();
-    const auto location = raise(run);
-    return (location.base << 16) | location.offset;
-  };
-  const auto a1 = locate(RaiseAtSiteA);
-  const auto a2 = locate(RaiseAtSiteA);
-  const auto b = locate(RaiseAtSiteB);
-  EXPECT_EQ(a1, a2);
-  EXPECT_NE(a1, b);
-  EXPECT_NE(a1, 0);
-}
-
 // The end of a redirected input at each of the dialogue's four prompts: each prompt is its own
-// failing operation with its own location, and the same one on every run.
+// failing operation, reported at its own place.
 TEST(ErrorLocation, EachPromptOfTheDialogueHasItsOwn) {
-  const char* const inputsEndingAt[] = {
-      "",                                                   // the old path
-      "c:\\games\\cards\r\n",                               // its confirmation
-      "c:\\games\\cards\r\ny\r\n",                          // the new path
-      "c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\n",  // the final confirmation
+  struct Case {
+    const char* input;
+    console::ErrorLocation site;
   };
-  auto locate = [](const char* input) {
+  const Case inputsEndingAt[] = {
+      {"", dialogue::site::kOldPathPrompt},
+      {"c:\\games\\cards\r\n", dialogue::site::kOldPathConfirmation},
+      {"c:\\games\\cards\r\ny\r\n", dialogue::site::kNewPathPrompt},
+      {"c:\\games\\cards\r\ny\r\nc:\\games\\solitaire\r\n", dialogue::site::kFinalConfirmation},
+  };
+  for (const Case& c : inputsEndingAt) {
     ProgramRun run;
     run.dos.stdoutIsConsole = false;
     run.dos.stdinIsConsole = false;
-    run.dos.stdinBytes = input;
+    run.dos.stdinBytes = c.input;
     run.Run();
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.console.Trap().lastError, console::error::kInputPastEndOfFile) << input;
-    const auto location = run.console.Trap().errorLocation;
-    return (location.base << 16) | location.offset;
-  };
-  std::set<unsigned> locations;
-  for (const char* input : inputsEndingAt) {
-    const unsigned location = static_cast<unsigned>(locate(input));
-    EXPECT_EQ(static_cast<unsigned>(locate(input)), location) << "a second run of " << input;
-    locations.insert(location);
+    EXPECT_EQ(run.console.Trap().lastError, console::error::kInputPastEndOfFile) << c.input;
+    EXPECT_EQ(run.console.Trap().errorLocation, c.site) << c.input;
   }
-  EXPECT_EQ(locations.size(), std::size(inputsEndingAt));
 }
 
 }  // namespace

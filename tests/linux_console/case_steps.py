@@ -8,7 +8,7 @@ UNTOUCHED_TREE = [".", "./games", "./games/cards"]
 def start_at_old_path_prompt(case, refuse_mode=False):
     case.prepare("games/cards")
     case.start(refuse_mode=refuse_mode)
-    case.wait_prompt(d.OLD_PROMPT_ROW, d.OLD_PROMPT)
+    case.wait_prompt(d.OLD_PROMPT_ROW, d.OLD_PATH_PROMPT)
 
 
 def expect_end(case, expected_state, tree=None):

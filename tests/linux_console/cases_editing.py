@@ -41,7 +41,7 @@ EDITING_KEYS = [
 
 def _clear(case):
     case.keys("esc")
-    case.wait_prompt(ROW, d.OLD_PROMPT)
+    case.wait_prompt(ROW, d.OLD_PATH_PROMPT)
 
 
 def editing_keys(case):
@@ -49,19 +49,19 @@ def editing_keys(case):
     for what, keys, start_text, reply, index in EDITING_KEYS:
         try:
             case.type(start_text)
-            case.wait_prompt(ROW, d.OLD_PROMPT, start_text)
+            case.wait_prompt(ROW, d.OLD_PATH_PROMPT, start_text)
             case.keys(*keys)
-            screen = case.wait_row(ROW, d.OLD_PROMPT + reply,
-                                   (len(d.OLD_PROMPT) + index + 1, ROW),
+            screen = case.wait_row(ROW, d.OLD_PATH_PROMPT + reply,
+                                   (len(d.OLD_PATH_PROMPT) + index + 1, ROW),
                                    f"{what}: the reply {reply!r} with the cursor at index {index}")
-            faults = row_faults(screen, ROW, text_row(d.OLD_PROMPT + reply, d.LIGHT_GREEN))
+            faults = row_faults(screen, ROW, text_row(d.OLD_PATH_PROMPT + reply, d.LIGHT_GREEN))
             case.expect_no_faults([f"{what}: {fault}" for fault in faults], screen)
         except CaseFailure as failure:
             case.faults.append(str(failure))
         _clear(case)
     # Enter ends the reply.
     case.type("c:\\games\\cards\n")
-    case.wait_prompt(ROW + 3, d.CONFIRM_PROMPT)
+    case.wait_prompt(ROW + 3, d.CONFIRM_OLD)
     end_at_break(case)
 
 

@@ -9,19 +9,19 @@ from console_screen import rows_faults
 def typical_run(case):
     case.prepare("games/cards")
     case.start("c:\\games\\cards")
-    screen = case.wait_prompt(5, d.CONFIRM_PROMPT)
+    screen = case.wait_prompt(5, d.CONFIRM_OLD)
     rows = d.banner() + d.old_path_confirmation()
     case.expect_no_faults(rows_faults(screen, 1, rows), screen)
     case.expect(case.keyboard_mode() == K_MEDIUMRAW,
                 "the program did not switch the console to the medium-raw keyboard mode")
 
     case.type("y\n")
-    screen = case.wait_prompt(9, d.NEW_PROMPT)
+    screen = case.wait_prompt(9, d.NEW_PATH_PROMPT)
     rows = d.banner() + d.old_path_confirmation("y") + d.new_path_question()
     case.expect_no_faults(rows_faults(screen, 1, rows), screen)
 
     case.type("c:\\games\\solitaire\n")
-    screen = case.wait_prompt(11, d.FINAL_PROMPT)
+    screen = case.wait_prompt(11, d.CONFIRM_FINAL)
     rows = (d.banner() + d.old_path_confirmation("y")
             + d.new_path_question("c:\\games\\solitaire") + d.final_confirmation())
     case.expect_no_faults(rows_faults(screen, 1, rows), screen)

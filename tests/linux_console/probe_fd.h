@@ -10,7 +10,10 @@ namespace renfold::probe {
 // An open file descriptor, closed with its owner.
 class ProbeFd {
  public:
-  ProbeFd(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC)) {}
+  // The mode is that of a file the flags create (O_CREAT); without it the new file's mode would be
+  // whatever the stack held.
+  ProbeFd(const std::string& path, int flags)
+      : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
   ProbeFd(const ProbeFd&) = delete;
   ProbeFd& operator=(const ProbeFd&) = delete;
   ~ProbeFd() {

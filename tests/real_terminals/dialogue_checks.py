@@ -3,8 +3,8 @@ with the break texts and exit status 0, and the console keys of the kitty keyboa
 
 import re
 
-from dialogue_texts import (BREAK, CONFIRM_PROMPT, FINAL_PROMPT, HIT_ANY_KEY, NEW_PROMPT,
-                            OLD_PROMPT)
+from dialogue_texts import (BREAK, CONFIRM_FINAL, CONFIRM_OLD, HIT_ANY_KEY, NEW_PATH_PROMPT,
+                            OLD_PATH_PROMPT, TITLE, WILL_BE_RENAMED)
 from editing_keys import check_editing_keys, play_round, wait_fresh_prompt
 from screen_colours import text_hues
 from waiting import CheckFailed, wait_until
@@ -48,9 +48,9 @@ def check_first_screen(run, notes):
     wait_fresh_prompt(run)
     if run.terminal.reads_text:
         text = run.text()
-        require(any(row.startswith("RENFOLD Directory Renaming Utility") for row in text),
+        require(any(row.startswith(TITLE) for row in text),
                 f"kitty shows no banner: {text}")
-        require(OLD_PROMPT.rstrip() in text, f"kitty shows no prompt: {text}")
+        require(OLD_PATH_PROMPT.rstrip() in text, f"kitty shows no prompt: {text}")
     wait_hues(run, ["blue", "green"], "the banner blue and the prompt green last")
     notes.append("colours blue, green")
 
@@ -63,15 +63,15 @@ def check_typical_run(run, known_gaps, notes):
     if protocol_pushed(run):
         check_pause(run, notes)
         check_printer_copy(run, notes)
-    answer(run, OLD_PROMPT, "c:\\games\\cards")
-    answer(run, CONFIRM_PROMPT, "y")
-    answer(run, NEW_PROMPT, "c:\\games\\solitaire")
-    wait_fresh_prompt(run, FINAL_PROMPT)
+    answer(run, OLD_PATH_PROMPT, "c:\\games\\cards")
+    answer(run, CONFIRM_OLD, "y")
+    answer(run, NEW_PATH_PROMPT, "c:\\games\\solitaire")
+    wait_fresh_prompt(run, CONFIRM_FINAL)
     wait_hues(run, ["green", "yellow", "cyan", "red"], "green, yellow, cyan, red last")
     notes.append("colours green, yellow, cyan, red")
     if run.terminal.reads_text:
         text = run.text()
-        require("C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE" in text,
+        require("C:\\GAMES\\CARDS" + WILL_BE_RENAMED + "C:\\GAMES\\SOLITAIRE" in text,
                 f"kitty shows no final question: {text}")
     run.type("y")
     run.keyboard.keys("Return")
@@ -87,9 +87,9 @@ def check_break(run, keys, notes, typed="c:\\games", shown_before_break=None):
     wait, the end with status 0 and the tree unchanged."""
     wait_fresh_prompt(run)
     run.type(typed)
-    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == typed, f"the reply {typed!r}")
+    run.wait_screen(lambda s: s.reply_after(OLD_PATH_PROMPT) == typed, f"the reply {typed!r}")
     run.keyboard.keys(*keys)
-    row = OLD_PROMPT + (shown_before_break if shown_before_break is not None else typed) + BREAK
+    row = OLD_PATH_PROMPT + (shown_before_break if shown_before_break is not None else typed) + BREAK
     run.wait_screen(lambda s: row in s.rows() and HIT_ANY_KEY in s.rows(),
                     f"{row!r} and {HIT_ANY_KEY!r}")
     if run.terminal.reads_text:

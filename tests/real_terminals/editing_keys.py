@@ -2,7 +2,7 @@
 reply that shows the keys acted. Each round's reply has no drive letter, so Enter brings the
 prompt back for the next round."""
 
-from dialogue_texts import OLD_PROMPT
+from dialogue_texts import OLD_PATH_PROMPT
 from waiting import CheckFailed
 
 # (what is checked, steps); a step is ("type", text) or ("key", X key name), and a string after
@@ -32,13 +32,13 @@ LABELS = [str(n) for n in range(1, 11)]
 STEP_TIMEOUT = 10  # generous: the machine may be busy; a key that works shows at once
 
 
-def wait_fresh_prompt(run, prompt=OLD_PROMPT, timeout=10):
+def wait_fresh_prompt(run, prompt=OLD_PATH_PROMPT, timeout=10):
     """Waits until the cursor stands behind an empty prompt."""
     run.wait_screen(lambda s: s.cursor_row() == prompt.rstrip() and
                     s.cursor_column() == len(prompt), f"an empty prompt {prompt!r}", timeout)
 
 
-def play_round(run, steps, prompt=OLD_PROMPT):
+def play_round(run, steps, prompt=OLD_PATH_PROMPT):
     """Sends the steps; returns None when every reply showed, else what showed instead."""
     for step in steps:
         if isinstance(step, str):

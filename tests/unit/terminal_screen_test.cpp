@@ -889,6 +889,9 @@ bool LinuxConsoleKnows(std::string_view sequence) {
       "8",  // DECSC, DECRC: save and restore the cursor
       "\x1b"
       "D",  // IND: down one row, scrolling at the region's bottom
+      "\x1b"
+      "M",       // RI: up one row, scrolling at the region's top
+      "\x1b[K",  // EL: erase to the end of the line
       "\x1b[r",
       "\x1b[H",
       "\x1b[2J",  // DECSTBM whole screen, CUP home, ED whole screen
@@ -967,10 +970,20 @@ TEST_F(TerminalScreenTest, LinuxConsoleGetsOnlySequencesItKnows) {
   screen.HideCursor();
   screen.PlaceCursor({24, 12});
   screen.Flush();
+  screen.RedrawRequested().Set();
+  screen.Flush();
   screen.BeginPlainOutput();
   screen.WriteCells({25, 1}, "y", 0x70);
   screen.Flush();
   screen.Restore();
+  take();
+  // A console of fewer rows: the view moves down and up, and jumps.
+  TerminalScreen shorter = Make({80, 10}, LinuxConsoleTraits());
+  shorter.SetTextMode({80, 25});
+  shorter.PlaceCursor({12, 1});
+  shorter.PlaceCursor({1, 1});
+  shorter.PlaceCursor({24, 1});
+  shorter.Flush();
   take();
   EXPECT_EQ(Count(sent, "\x1b]"), 0u);  // no operating system command: no cursor colour
   for (const std::string& sequence : ControlSequences(sent)) {

@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/library_api.h"
 #include "console/host/linux/linux_console.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/console_key_translator.h"
@@ -17,11 +16,13 @@ namespace renfold::host::linux_host {
 class ConsoleKeySource {
  public:
   // mode: taken already, not owned.
-  RENFOLD_CONSOLE_API ConsoleKeySource(int fd, ConsoleKeyboardMode& mode, terminal::Keymap keymap);
+  ConsoleKeySource(int fd, ConsoleKeyboardMode& mode, terminal::Keymap keymap);
 
   void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
 
  private:
+  void LetGoOfModifiersReleasedElsewhere(std::string_view bytes);
+
   int fd_;
   ConsoleKeyboardMode& mode_;
   terminal::MediumRawParser parser_;

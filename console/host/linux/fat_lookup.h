@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/linux/folder_lookup.h"
+#include "console/host/linux/wanted_name.h"
 
 namespace renfold::host::linux_host {
 

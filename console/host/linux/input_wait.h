@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
 
 namespace renfold::host::linux_host {
@@ -12,10 +11,10 @@ namespace renfold::host::linux_host {
 class InputWait {
  public:
   // Throws std::system_error when the wake pipe cannot be made.
-  RENFOLD_CONSOLE_API InputWait();
+  InputWait();
   InputWait(const InputWait&) = delete;
   InputWait& operator=(const InputWait&) = delete;
-  RENFOLD_CONSOLE_API ~InputWait();
+  ~InputWait();
 
   // The write end of the wake pipe (non-blocking).
   int WakeFd() const { return wakeWrite_.Get(); }

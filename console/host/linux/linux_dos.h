@@ -9,7 +9,6 @@
 
 #include "console/host/dos.h"
 #include "console/host/high_byte_characters.h"
-#include "console/host/library_api.h"
 #include "console/host/linux/dos_rename.h"
 #include "console/host/linux/print_spooler.h"
 #include "console/host/linux/stdin_reader.h"
@@ -32,11 +31,11 @@ class LinuxDos final : public Dos {
   // argc and argv as main() received them (the command tail is taken from them now, the locale
   // from the environment); the current directory becomes drive C:. beforeExit, when set, runs
   // first thing in Terminate (the place to give the terminal back).
-  RENFOLD_CONSOLE_API LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit);
+  LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit);
   // The same with a rename service of the caller's (tests).
   LinuxDos(int argc, const char* const* argv, std::function<void()> beforeExit, DosRename rename);
   // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~LinuxDos() override;
+  ~LinuxDos() override;
   LinuxDos(const LinuxDos&) = delete;
   LinuxDos& operator=(const LinuxDos&) = delete;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/host/library_api.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/pc_key.h"
 #include "console/host/terminal/redraw_request.h"
@@ -59,7 +58,7 @@ struct SignalTargets {
 // Without a terminal (no modes, or modes without a terminal) only SIGINT, SIGFPE and SIGPIPE are
 // taken over: the other handlers would only give the terminal back. Everything the handlers do is
 // async-signal-safe.
-RENFOLD_CONSOLE_API bool InstallSignalHandlers(const SignalTargets& targets);
+bool InstallSignalHandlers(const SignalTargets& targets);
 
 // Puts back the dispositions that InstallSignalHandlers found.
 void RemoveSignalHandlers();
@@ -67,7 +66,7 @@ void RemoveSignalHandlers();
 // Ends the process as the handler of an ending signal does (the terminal given back, then the
 // signal's default action), also while the signal is ignored or blocked: a hang-up found on the
 // terminal itself ends the program as SIGHUP would. Async-signal-safe.
-[[noreturn]] RENFOLD_CONSOLE_API void EndAsBySignal(int signal) noexcept;
+[[noreturn]] void EndAsBySignal(int signal) noexcept;
 
 // The event that SIGINT hands to the watch.
 KeyEvent BreakKeyEvent() noexcept;

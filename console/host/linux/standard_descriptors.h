@@ -1,7 +1,5 @@
 #pragma once
 
-#include "console/host/library_api.h"
-
 namespace renfold::host::linux_host {
 
 // Opens each of the descriptors 0, 1 and 2 that is closed on the controlling terminal, which
@@ -9,6 +7,6 @@ namespace renfold::host::linux_host {
 // terminal. Called before anything opens a descriptor: a closed standard descriptor would
 // otherwise be taken by the next one opened (the wake pipe read as standard input, the screen
 // written into a file). False when neither can be opened.
-RENFOLD_CONSOLE_API bool OpenClosedStandardDescriptors() noexcept;
+bool OpenClosedStandardDescriptors() noexcept;
 
 }  // namespace renfold::host::linux_host

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/host/keyboard.h"
-#include "console/host/library_api.h"
 #include "console/host/linux/console_key_source.h"
 #include "console/host/linux/input_wait.h"
 #include "console/host/linux/key_report_mode.h"
@@ -36,11 +35,11 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // ttyFd: the terminal, read in raw mode (VMIN 1, VTIME 0); not owned. -1: no keyboard. wait:
   // the program's one wait, not owned.
-  RENFOLD_CONSOLE_API TerminalKeyboard(int ttyFd, InputWait& wait);
+  TerminalKeyboard(int ttyFd, InputWait& wait);
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
   // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~TerminalKeyboard() override;
+  ~TerminalKeyboard() override;
 
   // Runs once when the terminal is found gone (hang-up, EIO, end of file); it should end the
   // program, since no key can come any more.
@@ -64,15 +63,14 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // device attributes (CSI c); does not wait (see StartPosition). Every answer is taken whenever
   // it comes; keys that arrive among them stay in the type-ahead. With TakeFullKeyReportsIn
   // first, answers still unread at the end are read then, so that they do not reach the shell.
-  RENFOLD_CONSOLE_API void AskTerminal(bool askCursorColour = false);
+  void AskTerminal(bool askCursorColour = false);
   // Where the terminal's cursor stood when asked: waits until its answer comes, or until the
   // terminal has answered the later attributes query without it, at most `within` from the
   // asking; nothing without an answer by then (a later one is taken, never typed).
-  RENFOLD_CONSOLE_API std::optional<CellPos> StartPosition(
-      std::chrono::milliseconds within = kAnswerWait);
+  std::optional<CellPos> StartPosition(std::chrono::milliseconds within = kAnswerWait);
   // Waits until every answer asked for has come, at most `within` from the asking: before the
   // terminal switches to another form of key input.
-  RENFOLD_CONSOLE_API void AwaitAnswers(std::chrono::milliseconds within = kAnswerWait);
+  void AwaitAnswers(std::chrono::milliseconds within = kAnswerWait);
   // Receives the cursor colour the terminal answers, fit to be sent back, whenever it comes.
   void OnCursorColour(std::function<void(std::string)> receive) { onColour_ = std::move(receive); }
   // The terminal has answered the keyboard-flags query: it reports key events in full.
@@ -80,7 +78,7 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // Asks only for the keyboard flags (for a run that draws nothing on the terminal); the answer
   // is taken whenever the terminal is read. Needs TakeFullKeyReportsIn first.
-  RENFOLD_CONSOLE_API void AskKeyboardFlags();
+  void AskKeyboardFlags();
   // When the terminal answers the keyboard-flags query, the keyboard asks it to report key
   // events in full, as a mode taken in `modes` (see KeyReportMode). At the end, once the flags
   // are popped, it drops the key reports that the terminal sent before it took the pop, up to
@@ -88,10 +86,15 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void TakeFullKeyReportsIn(TerminalModes* modes) { reports_.TakeIn(modes); }
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
+  // Puts the terminal's cursor keys in their normal mode (CSI A to CSI D) as a mode taken in
+  // `modes`, so that PuTTY's SS3 C and SS3 D are Ctrl-Right and Ctrl-Left; written with the
+  // questions of AskTerminal, which comes next. Given back as the normal mode too: the one a
+  // shell runs its commands in.
+  void TakeNormalCursorKeys(TerminalModes& modes);
 
   // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
   // switches to another form of key input.
-  RENFOLD_CONSOLE_API void TakeInTypedBytes();
+  void TakeInTypedBytes();
   // From now on the terminal's input is a Linux console's medium-raw keyboard, read through
   // `keys` (not owned; nullptr: bytes of keys again).
   void UseConsoleKeys(ConsoleKeySource* keys) { consoleKeys_ = keys; }
@@ -135,6 +138,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // wait, which then ends at once and reads it; KeyWaiting costs no system call until then.
   bool unread_ = true;
   terminal::KeyDecoder decoder_;
+  // Mode bytes to write with the start's questions (one write for both).
+  std::string modeBytes_;
   ConsoleKeySource* consoleKeys_ = nullptr;
   std::vector<KeyEvent> consoleEvents_;
   std::optional<Clock::time_point> escapeDeadline_;

@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 
-#include "console/host/library_api.h"
 #include "console/host/linux/tty_session.h"
 #include "console/host/terminal/terminal_screen.h"
 #include "console/host/terminal/terminal_style.h"
@@ -26,12 +25,12 @@ enum class Drawing : bool { OnTerminal, Nowhere };
 // terminfo entry (8: a light colour is bold). kind: the terminal's kind when it is known
 // otherwise; without it TERM=linux is the Linux console. A screen drawn nowhere reads no
 // terminfo entry.
-RENFOLD_CONSOLE_API terminal::TerminalTraits TerminalTraitsFromEnvironment(
+terminal::TerminalTraits TerminalTraitsFromEnvironment(
     std::optional<terminal::TerminalKind> kind = std::nullopt,
     Drawing drawing = Drawing::OnTerminal);
 
 // The terminal's size at start; 80 by 25 when headless or unknown.
-RENFOLD_CONSOLE_API ScreenSize TerminalSizeAtStart(const TtySession& tty);
+ScreenSize TerminalSizeAtStart(const TtySession& tty);
 
 // The screen's link to the terminal: each flush in one write (a write error, a hung-up
 // terminal, loses the output and the program goes on to its end), the size asked again on a
@@ -40,7 +39,7 @@ RENFOLD_CONSOLE_API ScreenSize TerminalSizeAtStart(const TtySession& tty);
 // write, and at the end, after the screen's own give-back, every mode taken on the terminal
 // given back (TerminalModes::End). Headless or drawing nowhere: only the end. tty must outlive
 // the screen.
-RENFOLD_CONSOLE_API terminal::TerminalLink TerminalLinkOf(TtySession& tty, CursorQuery askCursor,
-                                                          Drawing drawing = Drawing::OnTerminal);
+terminal::TerminalLink TerminalLinkOf(TtySession& tty, CursorQuery askCursor,
+                                      Drawing drawing = Drawing::OnTerminal);
 
 }  // namespace renfold::host::linux_host

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "console/host/library_api.h"
 #include "console/host/linux/owned_fd.h"
 #include "console/host/linux/terminal_modes.h"
 #include "console/host/video.h"
@@ -20,11 +19,11 @@ namespace renfold::host::linux_host {
 class TtySession {
  public:
   // Opens /dev/tty; headless when that fails.
-  RENFOLD_CONSOLE_API TtySession();
+  TtySession();
   // Takes over an open terminal descriptor (tests use a pseudo-terminal); -1 makes it headless.
   explicit TtySession(int adoptedFd);
   // Gives back every mode taken and closes the descriptor.
-  RENFOLD_CONSOLE_API ~TtySession();
+  ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
 
@@ -35,7 +34,7 @@ class TtySession {
   // flow control, CR-to-NL or extended input processing; one byte at a time), at once (TCSANOW:
   // type-ahead is kept), as the first of the modes taken. Output processing is left as it is.
   // False when headless or refused.
-  RENFOLD_CONSOLE_API bool EnterRawMode();
+  bool EnterRawMode();
 
   // What the program has changed on this terminal, given back at every end (see TerminalModes).
   TerminalModes& Modes() noexcept { return modes_; }
@@ -44,9 +43,9 @@ class TtySession {
   // foreground process group (a background job), leaves the terminal alone: the session lets go
   // of it and is headless from then on, so that nothing stops for SIGTTOU or SIGTTIN. Before any
   // mode is taken.
-  RENFOLD_CONSOLE_API void LetGoInBackgroundWhenRedirected();
+  void LetGoInBackgroundWhenRedirected();
   // Both standard input and output are other than this terminal. True when headless.
-  RENFOLD_CONSOLE_API bool StandardHandlesRedirected() const;
+  bool StandardHandlesRedirected() const;
 
   // How many bytes were waiting to be read when raw mode began: typed before it, they went
   // through the terminal driver's line editing (Enter became a line feed).

@@ -74,7 +74,8 @@ TerminalScreen::TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, T
       terminal_(terminalSize),
       traits_(traits),
       link_(std::move(link)),
-      cells_(terminalSize) {}
+      cells_(terminalSize),
+      view_(cells_.Size().rows, terminalSize.rows) {}
 
 namespace {
 
@@ -104,33 +105,20 @@ void TerminalScreen::SetCursorColourAtStart(std::optional<std::string> colour) {
   cursorColourAtStart_ = std::move(colour);
 }
 
-int TerminalScreen::ViewRows() const {
-  return std::min(cells_.Size().rows, terminal_.rows);
-}
-
 int TerminalScreen::ShownColumns() const {
   return std::min(cells_.Size().columns, terminal_.columns);
 }
 
-// The lowest top row of a view that still lies within the screen.
-int TerminalScreen::LastViewTop() const {
-  return std::max(cells_.Size().rows - ViewRows() + 1, 1);
-}
-
-bool TerminalScreen::InView(int row) const {
-  return row >= viewTop_ && row < viewTop_ + ViewRows();
-}
-
 CellPos TerminalScreen::ScreenPosition(CellPos onTerminal) const {
-  return {onTerminal.row + viewTop_ - 1, onTerminal.column};
+  return {view_.ScreenRow(onTerminal.row), onTerminal.column};
 }
 
 // The placement on the terminal, within what it shows now.
 std::optional<CellPos> TerminalScreen::Placement() const {
   if (!placement_) return std::nullopt;
-  const int rows = std::max(ViewRows(), 1);
+  const int rows = std::max(view_.Rows(), 1);
   const int columns = std::max(ShownColumns(), 1);
-  return CellPos{std::clamp(TerminalRow(placement_->row), 1, rows),
+  return CellPos{std::clamp(view_.TerminalRow(placement_->row), 1, rows),
                  std::clamp(placement_->column, 1, columns)};
 }
 
@@ -138,24 +126,21 @@ std::optional<CellPos> TerminalScreen::Placement() const {
 // rows keeps both in view.
 void TerminalScreen::FollowPlacement() {
   if (!placement_ || !started_ || plain_) return;
-  int top = viewTop_;
-  if (placement_->row < top) top = placement_->row;
-  if (placement_->row >= top + ViewRows()) top = placement_->row - ViewRows() + 1;
-  top = std::clamp(top, 1, LastViewTop());
-  if (top != viewTop_) MoveView(top);
+  const int top = view_.TopFollowing(placement_->row);
+  if (top != view_.Top()) MoveView(top);
 }
 
 // A move by fewer rows than the view holds is the terminal's own scrolling, in the terminal's
 // colours, with the rows that come into view drawn; a longer one draws every row of the view.
 void TerminalScreen::MoveView(int top) {
-  const int rows = ViewRows();
-  const int shift = top - viewTop_;
+  const int rows = view_.Rows();
+  const int shift = top - view_.Top();
   Prepare();
   CommitHide();
   if (shift >= rows || -shift >= rows) {
-    viewTop_ = top;
+    view_.MoveTo(top);
     for (int row = top; row < top + rows; ++row) {
-      MoveTo({TerminalRow(row), 1});
+      MoveTo({view_.TerminalRow(row), 1});
       SelectOwnColours();
       out_ += kClearToRowEnd;
       DrawWritten(row);
@@ -166,7 +151,7 @@ void TerminalScreen::MoveView(int top) {
   SelectOwnColours();
   MoveTo({shift > 0 ? rows : 1, 1});
   for (int k = 0; k < std::abs(shift); ++k) out_ += shift > 0 ? kIndex : kReverseIndex;
-  viewTop_ = top;
+  view_.MoveTo(top);
   const int first = shift > 0 ? top + rows - shift : top;
   for (int row = first; row < first + std::abs(shift); ++row) DrawWritten(row);
 }
@@ -251,10 +236,10 @@ void TerminalScreen::SetRegion(Region region) {
 void TerminalScreen::DrawSpan(int row, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, ShownColumns());
-  if (!InView(row) || first > last) return;
+  if (!view_.Shows(row) || first > last) return;
   Prepare();
   if (last > first) CommitHide();  // a visible cursor would run along the cells
-  const int onTerminal = TerminalRow(row);
+  const int onTerminal = view_.TerminalRow(row);
   MoveTo({onTerminal, first});
   for (int column = first; column <= last; ++column) {
     if (cells_.Written(row, column)) {
@@ -298,10 +283,10 @@ void TerminalScreen::DrawRow(int row) {
 
 // Clears a row from a column to the terminal's right edge, in the terminal's own colours.
 void TerminalScreen::ClearToRowEnd(int row, int column) {
-  if (!InView(row) || column < 1 || column > terminal_.columns) return;
+  if (!view_.Shows(row) || column < 1 || column > terminal_.columns) return;
   Prepare();
   CommitHide();
-  MoveTo({TerminalRow(row), column});
+  MoveTo({view_.TerminalRow(row), column});
   SelectOwnColours();
   out_ += kClearToRowEnd;
 }
@@ -309,7 +294,7 @@ void TerminalScreen::ClearToRowEnd(int row, int column) {
 void TerminalScreen::SetTextMode(ScreenSize size) {
   cells_.Reset(size);
   cells_.WriteAll();
-  viewTop_ = 1;
+  view_ = ScreenView(cells_.Size().rows, terminal_.rows);
   if (!Emitting()) return;
   Prepare();
   CommitHide();
@@ -317,7 +302,7 @@ void TerminalScreen::SetTextMode(ScreenSize size) {
   SelectOwnColours();
   out_ += "\x1b[H\x1b[2J";
   shown_.cursor = CellPos{1, 1};
-  for (int row = 1; row <= ViewRows(); ++row) DrawSpan(row, 1, ShownColumns());
+  for (int row = 1; row <= view_.Rows(); ++row) DrawSpan(row, 1, ShownColumns());
 }
 
 void TerminalScreen::WriteCells(CellPos at, std::string_view characters, std::uint8_t attribute) {
@@ -332,18 +317,18 @@ void TerminalScreen::WriteCells(CellPos at, std::string_view characters, std::ui
 void TerminalScreen::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   cells_.ScrollUp(top, bottom, attribute);
   if (!Emitting()) return;
-  top = std::max({top, viewTop_, 1});
-  const int shownBottom = std::min(bottom, viewTop_ + ViewRows() - 1);
+  top = std::max({top, view_.Top(), 1});
+  const int shownBottom = std::min(bottom, view_.Bottom());
   if (top > shownBottom) return;
   if (top < shownBottom) {
     Prepare();
     CommitHide();
-    SetRegion({TerminalRow(top), TerminalRow(shownBottom)});
+    SetRegion({view_.TerminalRow(top), view_.TerminalRow(shownBottom)});
     // The terminal fills the new row with the colours in force: the terminal's own, unless the
     // program's cells cover it from the left edge.
     const std::optional<ColumnSpan> span = cells_.WrittenSpan(shownBottom);
     if (!span || span->first > 1) SelectOwnColours();
-    MoveTo({TerminalRow(shownBottom), 1});
+    MoveTo({view_.TerminalRow(shownBottom), 1});
     out_ += kIndex;
   }
   // The new bottom row: blanks when it is the window's, else the row that moved up into view.
@@ -443,10 +428,8 @@ void TerminalScreen::Redraw() {
   if (link_.askSize) {
     if (const std::optional<ScreenSize> size = link_.askSize()) terminal_ = *size;
   }
-  if (!started_ || plain_) {
-    viewTop_ = std::min(viewTop_, LastViewTop());
-    return;
-  }
+  view_.Fit(cells_.Size().rows, terminal_.rows);
+  if (!started_ || plain_) return;
   CommitHide();
   Prepare();
   const bool visible = shown_.cursorVisible == true;
@@ -459,9 +442,8 @@ void TerminalScreen::Redraw() {
   shown_.ownColours = false;
   shown_.region.reset();
   shown_.cursor.reset();
-  if (placement_) viewTop_ = placement_->row - ViewRows() + 1;
-  viewTop_ = std::clamp(viewTop_, 1, LastViewTop());
-  for (int row = viewTop_; row < viewTop_ + ViewRows(); ++row) DrawRow(row);
+  if (placement_) view_.MoveTo(view_.TopEndingAt(placement_->row));
+  for (int row = view_.Top(); row <= view_.Bottom(); ++row) DrawRow(row);
   if (visible) {
     ApplyPlacement();
     out_ += kCursorShown;

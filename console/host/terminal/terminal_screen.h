@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/library_api.h"
 #include "console/host/terminal/redraw_request.h"
 #include "console/host/terminal/screen_cells.h"
+#include "console/host/terminal/screen_view.h"
 #include "console/host/terminal/terminal_style.h"
 #include "console/host/video.h"
 
@@ -54,13 +54,12 @@ class TerminalScreen final : public Video {
  public:
   // terminalSize is the real terminal's size at start (the start size of the screen); the cell
   // copy is never larger than a PC's screen (ScreenCells::kLargest).
-  RENFOLD_CONSOLE_API TerminalScreen(ScreenSize terminalSize, TerminalTraits traits,
-                                     TerminalLink link);
+  TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, TerminalLink link);
   TerminalScreen(ScreenSize terminalSize, TerminalTraits traits, ByteSink sink);
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
   // Out of line, so that a program using the shared library needs no vtable from it.
-  RENFOLD_CONSOLE_API ~TerminalScreen() override;
+  ~TerminalScreen() override;
 
   ScreenSize StartSize() override { return startSize_; }
   // Asked once; the bottom row when there is no answer or no terminal.
@@ -91,7 +90,7 @@ class TerminalScreen final : public Video {
   bool TakesCursorColour() const { return traits_.kind == TerminalKind::Emulator; }
   // The cursor colour the terminal answered at start (see AnsweredCursorColour), given back at the
   // end instead of the terminal's default.
-  RENFOLD_CONSOLE_API void SetCursorColourAtStart(std::optional<std::string> colour);
+  void SetCursorColourAtStart(std::optional<std::string> colour);
   // Set by the signal handlers (SIGWINCH, SIGCONT); the next flush draws the rows the program
   // has written on again from the cell copy, within the terminal's size then: each from its first
   // written cell, as the first drawing showed it, and cleared to its end. The other rows (the
@@ -100,7 +99,7 @@ class TerminalScreen final : public Video {
 
   const ScreenCells& Cells() const { return cells_; }
   // The screen's row shown on the terminal's first row.
-  int ViewTop() const { return viewTop_; }
+  int ViewTop() const { return view_.Top(); }
 
   // The screen's modes in the order they are taken again after a stop (and given back in the
   // reverse order): autowrap, the scroll region (with the cursor's position, which setting the
@@ -134,11 +133,7 @@ class TerminalScreen final : public Video {
   };
 
   bool Emitting() const { return static_cast<bool>(link_.send); }
-  int ViewRows() const;
   int ShownColumns() const;
-  int LastViewTop() const;
-  bool InView(int row) const;
-  int TerminalRow(int row) const { return row - viewTop_ + 1; }
   CellPos ScreenPosition(CellPos onTerminal) const;
   std::optional<CellPos> Placement() const;
   void FollowPlacement();
@@ -173,7 +168,7 @@ class TerminalScreen final : public Video {
   std::optional<std::string> cursorColourAtStart_;
   bool cursorColourSet_ = false;  // a cursor colour has been sent, to be given back
   ScreenCells cells_;
-  int viewTop_ = 1;
+  ScreenView view_;
   std::string out_;
   Tracked shown_;
   std::optional<CellPos> placement_;

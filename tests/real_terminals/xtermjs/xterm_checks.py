@@ -5,35 +5,35 @@ rows high: the program's screen is 25) with Ctrl-C in it, and a slow remote link
 import re
 
 from dialogue_checks import answer, check_break, require
-from dialogue_texts import CONFIRM_PROMPT, FINAL_PROMPT, NEW_PROMPT, OLD_PROMPT
+from dialogue_texts import (CHOSEN, CONFIRM_FINAL, CONFIRM_OLD, CYAN, ENTER_NEW_PATH,
+                            ENTER_OLD_PATH, LIGHT_BLUE, LIGHT_GREEN, LIGHT_RED, MAGENTA,
+                            NEW_EXAMPLE, NEW_PATH_PROMPT, OLD_EXAMPLE, OLD_PATH_PROMPT, RENAMED,
+                            TITLE, WILL_BE_RENAMED, YELLOW)
 from editing_keys import check_editing_keys, wait_fresh_prompt
 from waiting import CheckFailed, wait_until
 
 # The PC palette as 24-bit colours (VS Code sets COLORTERM=truecolor), on black.
-PALETTE = {3: "#00aaaa", 5: "#aa00aa", 9: "#5555ff", 10: "#55ff55", 12: "#ff5555",
-           14: "#ffff55"}
+PALETTE = {CYAN: "#00aaaa", MAGENTA: "#aa00aa", LIGHT_BLUE: "#5555ff", LIGHT_GREEN: "#55ff55",
+           LIGHT_RED: "#ff5555", YELLOW: "#ffff55"}
 TERMINALS_OWN = "default/default"
 
-TITLE = "RENFOLD Directory Renaming Utility"
-OLD_EXAMPLE = "Enter the complete path of the directory you wish to rename."
-CHOSEN = "The directory you have chosen to rename is `C:\\GAMES\\CARDS'"
-NEW_EXAMPLE = "Enter the complete path of the new directory."
-WILL_BE_RENAMED = "C:\\GAMES\\CARDS will be renamed to C:\\GAMES\\SOLITAIRE"
-RENAMED = "C:\\GAMES\\CARDS renamed C:\\GAMES\\SOLITAIRE"
+CARDS, SOLITAIRE = "C:\\GAMES\\CARDS", "C:\\GAMES\\SOLITAIRE"  # the paths as shown
+CHOSEN_ROW = CHOSEN + CARDS + "'"
+FINAL_ROW = CARDS + WILL_BE_RENAMED + SOLITAIRE
+RESULT_ROW = CARDS + RENAMED + SOLITAIRE
 
 # The rows each question shows above its prompt
-OLD_QUESTION = ["", OLD_EXAMPLE, "For example: `C:\\GAMES\\CARDS' (without quotation marks)"]
-CHOSEN_QUESTION = ["", CHOSEN]
-NEW_QUESTION = ["", NEW_EXAMPLE,
-                "For example: `C:\\GAMES\\SOLITAIRE' (without quotation marks)."]
-FINAL_QUESTION = [WILL_BE_RENAMED]
+OLD_QUESTION = ["", ENTER_OLD_PATH, OLD_EXAMPLE]
+CHOSEN_QUESTION = ["", CHOSEN_ROW]
+NEW_QUESTION = ["", ENTER_NEW_PATH, NEW_EXAMPLE]
+FINAL_QUESTION = [FINAL_ROW]
 # From the first prompt to the rename: (rows shown above the prompt, prompt, reply)
-TO_THE_RENAME = [([], OLD_PROMPT, "c:\\games\\cards"),
-                 (CHOSEN_QUESTION, CONFIRM_PROMPT, "y"),
-                 (NEW_QUESTION, NEW_PROMPT, "c:\\games\\solitaire"),
-                 (FINAL_QUESTION, FINAL_PROMPT, "y")]
-WITH_A_NO = [([], OLD_PROMPT, "c:\\games\\cards"), (CHOSEN_QUESTION, CONFIRM_PROMPT, "n"),
-             (OLD_QUESTION, OLD_PROMPT, "c:\\games\\cards")] + TO_THE_RENAME[1:]
+TO_THE_RENAME = [([], OLD_PATH_PROMPT, "c:\\games\\cards"),
+                 (CHOSEN_QUESTION, CONFIRM_OLD, "y"),
+                 (NEW_QUESTION, NEW_PATH_PROMPT, "c:\\games\\solitaire"),
+                 (FINAL_QUESTION, CONFIRM_FINAL, "y")]
+WITH_A_NO = [([], OLD_PATH_PROMPT, "c:\\games\\cards"), (CHOSEN_QUESTION, CONFIRM_OLD, "n"),
+             (OLD_QUESTION, OLD_PATH_PROMPT, "c:\\games\\cards")] + TO_THE_RENAME[1:]
 
 
 def colour_problem(screen, text, colour, own_after=False):
@@ -79,9 +79,9 @@ def finish_run(run, notes, result_colour=True):
     require(status == 0, f"exit status {status}")
     require(run.entries() == ["SOLITAIR.E"], f"games/ holds {run.entries()}")
     if result_colour:
-        wait_colours(run, [(RENAMED, 5)], "the result line in magenta")
+        wait_colours(run, [(RESULT_ROW, MAGENTA)], "the result line in magenta")
     else:
-        run.wait_screen(lambda s: s.find(RENAMED), f"{RENAMED!r} shown")
+        run.wait_screen(lambda s: s.find(RESULT_ROW), f"{RESULT_ROW!r} shown")
     notes.append("renamed to games/SOLITAIR.E, status 0")
 
 
@@ -89,22 +89,23 @@ def check_typical_run(run, notes, survey=None):
     """The first screen's colours, survey(run, notes) if given, every editing key, then
     c:\\games\\cards -> c:\\games\\solitaire with yes twice, each text in its colour."""
     wait_fresh_prompt(run)
-    wait_colours(run, [(TITLE, 9, True), (OLD_EXAMPLE, 10, True), (OLD_PROMPT, 10)],
+    wait_colours(run, [(TITLE, LIGHT_BLUE, True), (ENTER_OLD_PATH, LIGHT_GREEN, True),
+                       (OLD_PATH_PROMPT, LIGHT_GREEN)],
                  "the banner light blue, the prompt light green")
     if survey:
         survey(run, notes)
     failures, gaps = check_editing_keys(run)
     notes.extend(gaps)
-    answer(run, OLD_PROMPT, "c:\\games\\cards")
-    wait_fresh_prompt(run, CONFIRM_PROMPT)
-    wait_colours(run, [(CHOSEN, 14)], "the chosen folder in yellow")
-    answer(run, CONFIRM_PROMPT, "y")
-    wait_fresh_prompt(run, NEW_PROMPT)
-    wait_colours(run, [(NEW_EXAMPLE, 3)], "the new folder's question in cyan")
-    answer(run, NEW_PROMPT, "c:\\games\\solitaire")
-    wait_fresh_prompt(run, FINAL_PROMPT)
-    wait_colours(run, [(WILL_BE_RENAMED, 12)], "the final question in light red")
-    answer(run, FINAL_PROMPT, "y")
+    answer(run, OLD_PATH_PROMPT, "c:\\games\\cards")
+    wait_fresh_prompt(run, CONFIRM_OLD)
+    wait_colours(run, [(CHOSEN_ROW, YELLOW)], "the chosen folder in yellow")
+    answer(run, CONFIRM_OLD, "y")
+    wait_fresh_prompt(run, NEW_PATH_PROMPT)
+    wait_colours(run, [(ENTER_NEW_PATH, CYAN)], "the new folder's question in cyan")
+    answer(run, NEW_PATH_PROMPT, "c:\\games\\solitaire")
+    wait_fresh_prompt(run, CONFIRM_FINAL)
+    wait_colours(run, [(FINAL_ROW, LIGHT_RED)], "the final question in light red")
+    answer(run, CONFIRM_FINAL, "y")
     finish_run(run, notes)
     notes.append("colours 9, 10, 14, 3, 12, 5 on black")
     require(not failures, "editing keys failed: " + "; ".join(failures))
@@ -123,27 +124,28 @@ def check_resize(run, notes):
     again); then the reply is edited on and the run ends."""
     wait_fresh_prompt(run)
     run.type(LONG_REPLY)
-    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == LONG_REPLY, "the long reply")
+    run.wait_screen(lambda s: s.reply_after(OLD_PATH_PROMPT) == LONG_REPLY, "the long reply")
     for columns, rows in RESIZES:
         run.resize(columns, rows)
-        shown = (OLD_PROMPT + LONG_REPLY)[:columns]
+        shown = (OLD_PATH_PROMPT + LONG_REPLY)[:columns]
         try:
             run.wait_screen(lambda s: (s.columns, s.row_count) == (columns, rows) and
                             s.cursor_row() == shown.rstrip() and
-                            s.cursor_column() == min(len(OLD_PROMPT + LONG_REPLY), columns - 1)
+                            s.cursor_column() == min(len(OLD_PATH_PROMPT + LONG_REPLY), columns - 1)
                             and s.rows()[:3] == SHELL_LINES,
                             f"at {columns}x{rows} the shell's rows, then the reply cut at "
                             f"column {columns}, the cursor behind it")
         except CheckFailed as failure:
             raise CheckFailed(f"at {columns}x{rows}: {failure}") from None
-        wait_colours(run, [(TITLE, 9, True), (OLD_EXAMPLE[:columns], 10, True)],
+        wait_colours(run, [(TITLE, LIGHT_BLUE, True),
+                           (ENTER_OLD_PATH[:columns], LIGHT_GREEN, True)],
                      f"the colours at {columns}x{rows}")
     notes.append(" then ".join(f"{c}x{r}" for c, r in RESIZES) + ": redrawn under the shell")
     run.keyboard.keys("BackSpace")
-    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == LONG_REPLY[:-1],
+    run.wait_screen(lambda s: s.reply_after(OLD_PATH_PROMPT) == LONG_REPLY[:-1],
                     "the reply edited after the resizes")
     run.keyboard.keys("Escape")
-    run.wait_screen(lambda s: s.reply_after(OLD_PROMPT) == "", "the reply erased")
+    run.wait_screen(lambda s: s.reply_after(OLD_PATH_PROMPT) == "", "the reply erased")
     play_dialogue(run, TO_THE_RENAME, notes)
 
 
@@ -164,7 +166,7 @@ def play_dialogue(run, steps, notes, first_rows=None):
         rows.append(prompt + reply)
     finish_run(run, notes, result_colour=False)
     if first_rows is not None:
-        expected = last_rows(rows + [RENAMED, ""], run.size[1])
+        expected = last_rows(rows + [RESULT_ROW, ""], run.size[1])
         run.wait_screen(lambda s: s.rows() == expected, "the result line under the dialogue")
 
 
@@ -175,7 +177,7 @@ def check_short_panel(run, notes):
     require(run.screen().row_count == 13, "xterm.js is not 13 rows high")
     wait_fresh_prompt(run)
     banner = run.screen().rows()[:2]
-    require(banner[0].startswith(TITLE), f"the first row is {banner[0]!r}, not the banner")
+    require(banner[0] == TITLE, f"the first row is {banner[0]!r}, not the banner")
     play_dialogue(run, WITH_A_NO, notes, banner + OLD_QUESTION)
     notes.append("13 rows, a no on the way: every prompt under the rows before it, the result "
                  "line at the end")
@@ -186,8 +188,8 @@ def check_short_panel_break(run, notes):
     Ctrl-C at the prompt shows the break texts behind the reply and on the row below it, in
     view."""
     for _ in range(2):
-        answer(run, OLD_PROMPT, "c:\\games\\cards")
-        answer(run, CONFIRM_PROMPT, "n")
+        answer(run, OLD_PATH_PROMPT, "c:\\games\\cards")
+        answer(run, CONFIRM_OLD, "n")
     check_break(run, ["ctrl+c"], notes)
     notes.append("13 rows, two noes: the break texts in view")
 
@@ -206,7 +208,7 @@ def check_remote_link(run, notes):
     run.type("c:\\games\\cards")
     run.keyboard.keys("Return")
     play_dialogue(run, TO_THE_RENAME[1:], notes)
-    require(OLD_PROMPT + "c:\\games\\cards" in run.text(),
+    require(OLD_PATH_PROMPT + "c:\\games\\cards" in run.text(),
             f"the typed-ahead reply is not shown as typed: {run.text()}")
     require(POSITION_ANSWER.search(run.log.read()),
             "xterm.js sent no answer to the position query: nothing came late")
@@ -236,7 +238,7 @@ def survey_unsent_keys(run):
             sent.append(f"{name} {data!r}")
         # Esc only once the x shows: an Esc the program has not yet taken as alone would make
         # Alt with the next key.
-        run.wait_screen(lambda s: (s.reply_after(OLD_PROMPT) or "").endswith("x"),
+        run.wait_screen(lambda s: (s.reply_after(OLD_PATH_PROMPT) or "").endswith("x"),
                         f"the x after {name}")
         run.keyboard.keys("Escape")
     wait_fresh_prompt(run)
