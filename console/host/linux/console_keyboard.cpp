@@ -1,5 +1,6 @@
 #include "console/host/linux/console_keyboard.h"
 
+#include <memory>
 #include <utility>
 
 #include "console/host/linux/console_keymap.h"
@@ -16,8 +17,8 @@ void ConsoleKeyboard::Take(LinuxConsoleKind kind, TerminalModes& modes,
     if (mode_.ReadInUnicode()) {
       terminal::Keymap keymap = ReadConsoleKeymap(modes.Terminal());
       if (mode_.Take()) {
-        keys_.emplace(modes.Terminal(), mode_, std::move(keymap));
-        keyboard.UseConsoleKeys(&*keys_);
+        keys_ = std::make_unique<ConsoleKeySource>(modes.Terminal(), mode_, std::move(keymap));
+        keyboard.UseConsoleKeys(keys_.get());
         return;
       }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <memory>
 
 #include "console/host/linux/console_key_source.h"
 #include "console/host/linux/linux_console.h"
@@ -22,12 +22,13 @@ class ConsoleKeyboard {
   ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
 
   // kind: what the terminal of `modes` is (LinuxConsoleKindOf); `keyboard` reads it.
-  void Take(LinuxConsoleKind kind, TerminalModes& modes,
-                                TerminalKeyboard& keyboard);
+  void Take(LinuxConsoleKind kind, TerminalModes& modes, TerminalKeyboard& keyboard);
 
  private:
   ConsoleKeyboardMode mode_;
-  std::optional<ConsoleKeySource> keys_;
+  // Made only when the mode is taken: with its keymap some 7 KB, which held in place would
+  // spread the start's services over more pages of the stack in every run.
+  std::unique_ptr<ConsoleKeySource> keys_;
 };
 
 }  // namespace renfold::host::linux_host

@@ -58,14 +58,15 @@ class SignalsHeld {
 TerminalModes::Entry* TerminalModes::NextFree() noexcept {
   const std::size_t count = count_.load();
   if (!HasTerminal() || ended_.load() || count == kMaxModes) return nullptr;
-  if (!entries_) {
+  std::unique_ptr<Entry>& entry = entries_[count];
+  if (!entry) {
     try {
-      entries_ = std::make_unique<std::array<Entry, kMaxModes>>();
+      entry = std::make_unique<Entry>();
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
   }
-  return &At(count);
+  return entry.get();
 }
 
 // A handler that ran between the change and the count would leave the change unmarked (never

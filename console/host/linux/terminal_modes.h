@@ -104,8 +104,8 @@ class TerminalModes {
 
   // The next free entry, or nullptr when the list is full, there is no terminal or no memory.
   Entry* NextFree() noexcept;
-  // Entries below count_ only: the list exists once one was counted.
-  Entry& At(std::size_t index) const noexcept { return (*entries_)[index]; }
+  // Entries below count_ only: each exists once it was counted.
+  Entry& At(std::size_t index) const noexcept { return *entries_[index]; }
   // Takes the mode of the entry just filled and adds it to the list, with no handler between.
   ModeId TakeNext(Entry& entry) noexcept;
   // Marks the modes taken and counts the entry just filled in the list.
@@ -119,9 +119,10 @@ class TerminalModes {
   std::array<char, kMaxPath + 1> devicePath_{};
   dev_t device_ = 0;
   std::atomic<int> reopened_{-1};
-  // Some 20 KB: made at the first mode taken, off the stack of the program's start and not at
-  // all without a terminal. The handlers read only entries already counted.
-  std::unique_ptr<std::array<Entry, kMaxModes>> entries_;
+  // Each entry (some 1.2 KB, most of it restore bytes) is made when its mode is first taken, off
+  // the stack of the program's start: a run touches the memory of the modes it takes only, and
+  // none without a terminal. The handlers read only entries already counted.
+  std::array<std::unique_ptr<Entry>, kMaxModes> entries_;
   std::atomic<std::size_t> count_{0};
   std::atomic<bool> taken_{false};
   std::atomic<bool> ended_{false};
