@@ -10,8 +10,7 @@
 
 #include "console/error_sites.h"
 #include "console/error_texts.h"
-#include "console/host/linux/console_key_source.h"
-#include "console/host/linux/console_keymap.h"
+#include "console/host/linux/console_keyboard.h"
 #include "console/host/linux/linux_console.h"
 #include "console/host/linux/linux_dos.h"
 #include "console/host/linux/signals.h"
@@ -25,13 +24,13 @@
 namespace renfold::app {
 namespace {
 
-using host::linux_host::ConsoleKeyboardMode;
-using host::linux_host::ConsoleKeySource;
+using host::linux_host::ConsoleKeyboard;
 using host::linux_host::DivideErrorHandler;
 using host::linux_host::Drawing;
 using host::linux_host::EndAsBySignal;
 using host::linux_host::InputWait;
 using host::linux_host::InstallSignalHandlers;
+using host::linux_host::LinuxConsoleKind;
 using host::linux_host::LinuxDos;
 using host::linux_host::OpenClosedStandardDescriptors;
 using host::linux_host::TerminalKeyboard;
@@ -70,8 +69,8 @@ Drawing DrawnOn(const TtySession& tty) {
 
 // The Linux console, known by its ioctls (or named by TERM when reached through another program),
 // gets its own cursor shapes and colours; any other terminal is told apart by its environment.
-std::optional<host::terminal::TerminalKind> KindOf(bool linuxConsole) {
-  if (linuxConsole) return host::terminal::TerminalKind::LinuxConsole;
+std::optional<host::terminal::TerminalKind> KindOf(LinuxConsoleKind linuxConsole) {
+  if (linuxConsole != LinuxConsoleKind::None) return host::terminal::TerminalKind::LinuxConsole;
   return std::nullopt;
 }
 
@@ -79,7 +78,7 @@ std::optional<host::terminal::TerminalKind> KindOf(bool linuxConsole) {
 // start is made here, before the terminal is changed.
 struct Services {
   Services(int argc, char** argv, TtySession& tty)
-      : linuxConsole(host::linux_host::TerminalIsLinuxConsole(tty.fd())),
+      : linuxConsole(host::linux_host::LinuxConsoleKindOf(tty.fd())),
         keyboard(tty.fd(), wait),
         // The first drawing asks where the terminal's cursor stood (the answer to the start's
         // query, waited for then, briefly, if it has not come yet).
@@ -94,38 +93,18 @@ struct Services {
 
   // The one wait of every blocking read, with the wake pipe of the signal handlers.
   InputWait wait;
-  // The terminal is the Linux console (asked once: an ioctl and the environment).
-  bool linuxConsole;
+  // Whether the terminal is the Linux console (asked once: its keyboard type and state, else the
+  // environment).
+  LinuxConsoleKind linuxConsole;
   // The Linux console's keyboard, when the program reads its keycodes (before the keyboard that
   // reads through it).
-  ConsoleKeyboardMode consoleKeyboard;
-  std::optional<ConsoleKeySource> consoleKeys;
+  ConsoleKeyboard consoleKeyboard;
   TerminalKeyboard keyboard;
   TerminalScreen video;
   LinuxDos dos;
   console::Console console;
   DivideErrorReport divideError;
 };
-
-// On the Linux console the keys come from the console's own keyboard mode, press and release. A
-// console that refuses the mode, or one reached through another program (TERM names it), sends
-// the bytes of its keys in its own forms.
-void UseLinuxConsoleKeys(TtySession& tty, Services& services) {
-  TerminalKeyboard& keyboard = services.keyboard;
-  if (host::linux_host::IsLinuxConsole(tty.fd())) {
-    // Read in the console's own mode, which hands out the keymap's Unicode entries.
-    host::terminal::Keymap keymap = host::linux_host::ReadConsoleKeymap(tty.fd());
-    // The console's answers come as bytes, not as keycodes: all of them before the switch.
-    keyboard.AwaitAnswers();
-    keyboard.TakeInTypedBytes();
-    if (services.consoleKeyboard.Take(tty.Modes())) {
-      services.consoleKeys.emplace(tty.fd(), services.consoleKeyboard, std::move(keymap));
-      keyboard.UseConsoleKeys(&*services.consoleKeys);
-      return;
-    }
-  }
-  keyboard.KnowLinuxConsole();
-}
 
 // Takes the terminal: the handlers first, so that every way out gives back what is taken after
 // them; then raw input and the start's questions. A run that draws nothing on the terminal asks
@@ -151,6 +130,7 @@ void TakeTerminal(TtySession& tty, Services& services) {
   if (DrawingFor(tty) == Drawing::Nowhere) {
     keyboard.AskKeyboardFlags();
   } else {
+    keyboard.TakeNormalCursorKeys(tty.Modes());
     // Asked, not waited for: every answer is taken whenever it comes. The cursor colour the
     // terminal answers is the one it had before the program's first (terminals answer in
     // order), given back at the end.
@@ -158,7 +138,8 @@ void TakeTerminal(TtySession& tty, Services& services) {
         [&video = services.video](std::string colour) { video.SetCursorColourAtStart(colour); });
     keyboard.AskTerminal(services.video.TakesCursorColour());
   }
-  if (services.linuxConsole) UseLinuxConsoleKeys(tty, services);
+  // On the Linux console the keys come from the console's own keyboard mode, press and release.
+  services.consoleKeyboard.Take(services.linuxConsole, tty.Modes(), keyboard);
 }
 
 // A start that failed before the dialogue began: the reason on standard error, status 1.

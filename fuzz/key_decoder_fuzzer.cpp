@@ -52,7 +52,7 @@ void TakeAnswers(KeyDecoder& decoder, Decoded& out) {
 bool SameEvent(const KeyEvent& a, const KeyEvent& b) {
   return a.scan == b.scan && a.extended == b.extended && a.release == b.release &&
          a.ctrl == b.ctrl && a.alt == b.alt && a.shift == b.shift && a.givesKey == b.givesKey &&
-         a.key == b.key;
+         a.key == b.key && a.unplaceable == b.unplaceable;
 }
 
 bool SameReport(const std::optional<CellPos>& a, const std::optional<CellPos>& b) {
@@ -103,7 +103,7 @@ Decoded DecodeBytewise(std::string_view bytes, const Setup& setup) {
 }
 
 // Text without control characters (no ESC, so no sequences) is typing: one press per character
-// that code page 437 has, giving that byte; characters it lacks are left out.
+// that code page 437 has, giving that byte; one that beeps and types nothing for each it lacks.
 void CheckPlainText(std::string_view bytes, const Decoded& decoded, const std::string& detail) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
@@ -112,17 +112,29 @@ void CheckPlainText(std::string_view bytes, const Decoded& decoded, const std::s
   const auto points = renfold::fuzz::DecodeUtf8(bytes);
   if (!points) return;
   std::string expected;
+  std::size_t expectedBeeps = 0;
   for (const char32_t cp : *points) {
     const auto byte = cp < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(cp))
                                 : renfold::host::UnicodeToCp437(cp);
-    if (byte && *byte >= 0x20) expected += static_cast<char>(*byte);
+    if (byte && *byte >= 0x20) {
+      expected += static_cast<char>(*byte);
+    } else {
+      ++expectedBeeps;
+    }
   }
   std::string typed;
+  std::size_t beeps = 0;
   for (const auto& event : decoded.events) {
+    if (event.unplaceable) {
+      RENFOLD_FUZZ_CHECK(!event.givesKey && !event.release, "a beep gave a key: " + detail);
+      ++beeps;
+      continue;
+    }
     RENFOLD_FUZZ_CHECK(event.givesKey && !event.release, "typing gave another event: " + detail);
     typed += static_cast<char>(event.key.character);
   }
   RENFOLD_FUZZ_CHECK(typed == expected, "typing gave other characters: " + detail);
+  RENFOLD_FUZZ_CHECK(beeps == expectedBeeps, "a beep for each character 437 lacks: " + detail);
 }
 
 // A terminal's string (OSC, DCS, APC, PM) with the text inside is never typed: before the same

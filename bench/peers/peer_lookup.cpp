@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kListing = std::size_t{64} * 1024;  // as much as renfold reads per call
+constexpr std::size_t kListing = std::size_t{32} * 1024;  // as much as renfold reads per call
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

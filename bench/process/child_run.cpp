@@ -183,6 +183,7 @@ bool ChildRun::Reap(bool block) {
   ended_ = Clock::now();
   cpuUs_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  faults_ = usage.ru_minflt + usage.ru_majflt;
   if (WIFSTOPPED(status)) {
     stopped_ = true;
     ::kill(pid_, SIGKILL);
@@ -298,9 +299,9 @@ void ChildRun::Terminate() {
 RunTimes TimedRun(const Launch& launch) {
   ChildRun run(launch);
   run.Finish();
-  if (run.Stopped()) return {-1, run.CpuUs()};
+  if (run.Stopped()) return {-1, run.CpuUs(), run.Faults()};
   return {std::chrono::duration<double, std::micro>(run.Ended() - run.Started()).count(),
-          run.CpuUs()};
+          run.CpuUs(), run.Faults()};
 }
 
 namespace {

@@ -62,6 +62,8 @@ class ChildRun {
   bool Stopped() const { return stopped_; }
   // The processor time (user and system) of the program and the children it waited for.
   double CpuUs() const { return cpuUs_; }
+  // The page faults of the same (minor and major).
+  long Faults() const { return faults_; }
 
  private:
   bool Pump(int timeoutMs);
@@ -86,14 +88,16 @@ class ChildRun {
   int status_ = 0;
   bool stopped_ = false;
   double cpuUs_ = 0;
+  long faults_ = 0;
 };
 
 // The times of one run in microseconds: from the spawn to the end (negative for a run that had to
 // be stopped: a background job that touched the terminal), and its processor time, which a busy
-// machine disturbs less.
+// machine disturbs less; and its page faults.
 struct RunTimes {
   double wallUs = 0;
   double cpuUs = 0;
+  long faults = 0;
 };
 RunTimes TimedRun(const Launch& launch);
 

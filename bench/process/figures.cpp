@@ -28,31 +28,58 @@ Spread SpreadOf(std::vector<double> values) {
 
 }  // namespace
 
+namespace {
+
+double Ratio(double value, double peer) {
+  return peer > 0 ? value / peer : 0.0;
+}
+
+std::size_t IndexOf(const std::vector<Contender>& contenders, const std::string& name) {
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    if (contenders[i].name == name) return i;
+  }
+  return contenders.size();
+}
+
+}  // namespace
+
 void CompareSideBySide(const std::string& title, const std::vector<Contender>& contenders,
                        int rounds) {
   std::vector<std::vector<double>> walls(contenders.size());
   std::vector<std::vector<double>> cpus(contenders.size());
+  std::vector<std::vector<double>> faults(contenders.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
       const std::size_t i = (k + static_cast<std::size_t>(round)) % contenders.size();
       const RunTimes times = contenders[i].run(round);
       walls[i].push_back(times.wallUs);
       cpus[i].push_back(times.cpuUs);
+      faults[i].push_back(static_cast<double>(times.faults));
     }
   }
   std::printf(
-      "\n%s\n  (%d runs each, side by side; min / median / max in us; ratio of medians to %s)\n",
+      "\n%s\n  (%d runs each, side by side; min / median / max in us; ratio of medians to %s;"
+      " median page faults)\n",
       title.c_str(), rounds, contenders.front().name.c_str());
-  const Spread peerWall = SpreadOf(walls.front());
-  const Spread peerCpu = SpreadOf(cpus.front());
+  std::vector<Spread> wall(contenders.size());
+  std::vector<Spread> cpu(contenders.size());
   for (std::size_t i = 0; i < contenders.size(); ++i) {
-    const Spread wall = SpreadOf(walls[i]);
-    const Spread cpu = SpreadOf(cpus[i]);
-    std::printf("  %-34s wall %7.0f / %7.0f / %7.0f %5.2fx   cpu %6.0f / %6.0f / %6.0f %5.2fx",
-                contenders[i].name.c_str(), wall.min, wall.median, wall.max,
-                peerWall.median > 0 ? wall.median / peerWall.median : 0.0, cpu.min, cpu.median,
-                cpu.max, peerCpu.median > 0 ? cpu.median / peerCpu.median : 0.0);
-    if (wall.failed > 0) std::printf("  (%zu runs stopped and killed)", wall.failed);
+    wall[i] = SpreadOf(walls[i]);
+    cpu[i] = SpreadOf(cpus[i]);
+  }
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    std::printf(
+        "  %-34s wall %7.0f / %7.0f / %7.0f %5.2fx   cpu %6.0f / %6.0f / %6.0f %5.2fx   pf %3.0f",
+        contenders[i].name.c_str(), wall[i].min, wall[i].median, wall[i].max,
+        Ratio(wall[i].median, wall.front().median), cpu[i].min, cpu[i].median, cpu[i].max,
+        Ratio(cpu[i].median, cpu.front().median), SpreadOf(faults[i]).median);
+    if (wall[i].failed > 0) std::printf("  (%zu runs stopped and killed)", wall[i].failed);
+    if (const std::size_t peer = IndexOf(contenders, contenders[i].peer);
+        peer < contenders.size()) {
+      std::printf("\n  %-34s %5.2fx wall, %5.2fx cpu to %s", "",
+                  Ratio(wall[i].median, wall[peer].median), Ratio(cpu[i].median, cpu[peer].median),
+                  contenders[peer].name.c_str());
+    }
     std::printf("\n");
   }
   std::fflush(stdout);

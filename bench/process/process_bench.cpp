@@ -38,8 +38,13 @@ const TempTree& Stage() {
   return stage;
 }
 
-const std::vector<std::string> kMeasured = {"renfold", "renfold-shared", "peer_renameat2",
-                                            "peer_lookup", "peer_first_screen"};
+const std::vector<std::string> kMeasured = {"renfold",
+                                            "renfold-shared",
+                                            "peer_renameat2",
+                                            "peer_lookup",
+                                            "peer_first_screen",
+                                            "peer_careful_terminal",
+                                            "peer_careful_terminal_dynamic"};
 const std::string kBin = StageCopies(Stage(), "now", BinDir(), kMeasured);
 // RENFOLD_BENCH_BEFORE names the programs' folder of an earlier build, run beside them.
 const char* const kBeforeSource = std::getenv("RENFOLD_BENCH_BEFORE");
@@ -53,6 +58,11 @@ const std::string kRenfoldShared = kBin + "/renfold-shared";
 const std::string kPeerRename = kBin + "/peer_renameat2";
 const std::string kPeerScreen = kBin + "/peer_first_screen";
 const std::string kPeerLookup = kBin + "/peer_lookup";
+// The careful terminal program, static (renfold's peer) and dynamically linked (renfold-shared's).
+const std::string kPeerCareful = kBin + "/peer_careful_terminal";
+const std::string kPeerCarefulDynamic = kBin + "/peer_careful_terminal_dynamic";
+const std::string kCarefulName = "careful static: terminal taken, the same";
+const std::string kCarefulDynamicName = "careful dynamic C: the same";
 constexpr std::string_view kFirstPrompt = "Directory (or Ctrl-C to quit):? ";
 
 // A pair of names that a contender renames back and forth, one way per round.
@@ -137,9 +147,10 @@ Launch ScriptedRename(const TempTree& tree, const std::string& program, const Na
 }
 
 Contender RenfoldContender(const std::string& name, const TempTree& tree,
-                           const std::string& program, const NamePair& pair,
-                           const Setting& setting) {
-  return {name, [&tree, program, pair, setting](int round) {
+                           const std::string& program, const NamePair& pair, const Setting& setting,
+                           const std::string& peer = "") {
+  return {name,
+          [&tree, program, pair, setting](int round) {
             const RunTimes times = TimedRun(ScriptedRename(tree, program, pair, round, setting));
             // The new name as prepared: upper case.
             const std::string created = Upper(pair.To(round));
@@ -148,7 +159,8 @@ Contender RenfoldContender(const std::string& name, const TempTree& tree,
               throw std::runtime_error(program + " did not rename to " + created);
             }
             return times;
-          }};
+          },
+          peer};
 }
 
 // What renfold writes to the file in a scripted rename of the pair (run there and back).
@@ -160,17 +172,30 @@ std::string TranscriptOf(const TempTree& tree, const NamePair& pair, const Setti
   return transcript;
 }
 
-// The peer of a scripted rename: the same replies in, the same transcript out, to a file. By
-// host paths (peer_renameat2), or through a case-insensitive lookup of each folder (peer_lookup).
+// The peers of a scripted rename: the minimal one (peer_renameat2), the same through a
+// case-insensitive lookup of each folder (peer_lookup), and the careful terminal program, static
+// and dynamically linked, which take the terminal as a program must (peer_careful_terminal).
+enum class PeerKind { Minimal, Lookup, Careful, CarefulDynamic };
+
+// The peer of a scripted rename: the same replies in, the same transcript out, to a file.
 Launch PeerLaunch(const TempTree& tree, const NamePair& pair, int round, const Setting& setting,
-                  const std::string& transcript, bool lookup) {
+                  const std::string& transcript, PeerKind kind) {
   Launch launch = InSetting(setting);
-  if (lookup) {
-    launch.argv = {kPeerLookup, Upper(pair.folder), Upper(pair.From(round)), Upper(pair.To(round)),
-                   transcript};
-  } else {
-    launch.argv = {kPeerRename, HostPath(pair.folder, pair.From(round)),
-                   HostPath(pair.folder, pair.To(round)), transcript};
+  const std::string from = HostPath(pair.folder, pair.From(round));
+  const std::string to = HostPath(pair.folder, pair.To(round));
+  switch (kind) {
+    case PeerKind::Minimal:
+      launch.argv = {kPeerRename, from, to, transcript};
+      break;
+    case PeerKind::Lookup:
+      launch.argv = {kPeerLookup, Upper(pair.folder), Upper(pair.From(round)),
+                     Upper(pair.To(round)), transcript};
+      break;
+    case PeerKind::Careful:
+    case PeerKind::CarefulDynamic:
+      launch.argv = {kind == PeerKind::Careful ? kPeerCareful : kPeerCarefulDynamic, "rename", from,
+                     to, transcript};
+      break;
   }
   launch.cwd = tree.Root();
   launch.stdinPath = ScriptOf(tree, pair, round, setting);
@@ -179,10 +204,10 @@ Launch PeerLaunch(const TempTree& tree, const NamePair& pair, int round, const S
 }
 
 Contender PeerContender(const std::string& name, const TempTree& tree, const NamePair& pair,
-                        const Setting& setting, const std::string& transcript, bool lookup) {
+                        const Setting& setting, const std::string& transcript, PeerKind kind) {
   return {
-      name, [&tree, pair, setting, transcript, lookup](int round) {
-        const RunTimes times = TimedRun(PeerLaunch(tree, pair, round, setting, transcript, lookup));
+      name, [&tree, pair, setting, transcript, kind](int round) {
+        const RunTimes times = TimedRun(PeerLaunch(tree, pair, round, setting, transcript, kind));
         if (::access(tree.Path(HostPath(pair.folder, Upper(pair.To(round)))).c_str(), F_OK) != 0) {
           throw std::runtime_error("the peer did not rename");
         }
@@ -258,8 +283,12 @@ void ScriptedRenames() {
   NamePair lookupPeer{"", "L1", "L2"};
   NamePair before{"", "bc", "bs"};
   NamePair sharedBefore{"", "sc", "ss"};
+  NamePair careful{"", "C1", "C2"};
+  NamePair carefulDynamic{"", "D1", "D2"};
   tree.Folder("games");
-  MakePairs(tree, "games", {&renfold, &shared, &mv, &peer, &lookupPeer, &before, &sharedBefore});
+  MakePairs(tree, "games",
+            {&renfold, &shared, &mv, &peer, &lookupPeer, &before, &sharedBefore, &careful,
+             &carefulDynamic});
   const std::string transcript = TranscriptOf(tree, renfold, kNoTerminal);
   // After a failed rename the peer writes the longer transcript (its one rename succeeds).
   const std::string failedFirst = TranscriptOf(tree, renfold, kFailedFirst);
@@ -268,33 +297,47 @@ void ScriptedRenames() {
     const std::string& written = setting.failFirst ? failedFirst : transcript;
     std::vector<Contender> contenders = {
         PeerContender("minimal static: replies, transcript, renameat2", tree, peer, setting,
-                      written, false),
-        RenfoldContender("renfold", tree, kRenfold, renfold, setting),
-        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, setting),
+                      written, PeerKind::Minimal),
+        RenfoldContender("renfold", tree, kRenfold, renfold, setting, kCarefulName),
+        RenfoldContender("renfold-shared", tree, kRenfoldShared, shared, setting,
+                         kCarefulDynamicName),
         // The same with the case-insensitive lookup of each folder that renfold must make.
         PeerContender("minimal static: the same, getdents64 lookup", tree, lookupPeer, setting,
-                      written, true),
+                      written, PeerKind::Lookup),
+        // The same with the terminal taken as a program must take it, each program's own peer.
+        PeerContender(kCarefulName, tree, careful, setting, written, PeerKind::Careful),
+        PeerContender(kCarefulDynamicName, tree, carefulDynamic, setting, written,
+                      PeerKind::CarefulDynamic),
         CommandContender("mv (no transcript)", tree, {"mv"}, mv, setting)};
     if (kWithBefore) {
-      contenders.push_back(
-          RenfoldContender("renfold (before)", tree, kRenfoldBefore, before, setting));
-      contenders.push_back(
-          RenfoldContender("renfold-shared (before)", tree, kSharedBefore, sharedBefore, setting));
+      contenders.push_back(RenfoldContender("renfold (before)", tree, kRenfoldBefore, before,
+                                            setting, kCarefulName));
+      contenders.push_back(RenfoldContender("renfold-shared (before)", tree, kSharedBefore,
+                                            sharedBefore, setting, kCarefulDynamicName));
     }
     CompareSideBySide("Scripted rename, replies from a file, transcript to a file, " + setting.name,
                       contenders, 101);
   }
   std::printf("\nSystem calls of the scripted rename (strace -f; ratio to the minimal peer)\n");
   for (const Setting& setting : {kNoTerminal, kTerminal}) {
-    const long peerCalls = SystemCalls(PeerLaunch(tree, peer, 0, setting, transcript, false));
-    SystemCalls(PeerLaunch(tree, peer, 1, setting, transcript, false));
+    const long peerCalls =
+        SystemCalls(PeerLaunch(tree, peer, 0, setting, transcript, PeerKind::Minimal));
+    SystemCalls(PeerLaunch(tree, peer, 1, setting, transcript, PeerKind::Minimal));
     std::printf("  %-50s %8ld calls\n", ("minimal static peer, " + setting.name).c_str(),
                 peerCalls);
-    const long lookupCalls =
-        SystemCalls(PeerLaunch(tree, lookupPeer, 0, setting, transcript, true));
-    SystemCalls(PeerLaunch(tree, lookupPeer, 1, setting, transcript, true));
-    std::printf("  %-50s %8ld calls %5.2fx\n", ("peer with the lookup, " + setting.name).c_str(),
-                lookupCalls, static_cast<double>(lookupCalls) / static_cast<double>(peerCalls));
+    const std::pair<const char*, PeerKind> others[] = {
+        {"peer with the lookup", PeerKind::Lookup},
+        {"careful static peer", PeerKind::Careful},
+        {"careful dynamic C peer", PeerKind::CarefulDynamic}};
+    for (const auto& [what, kind] : others) {
+      NamePair& pair = kind == PeerKind::Lookup    ? lookupPeer
+                       : kind == PeerKind::Careful ? careful
+                                                   : carefulDynamic;
+      const long calls = SystemCalls(PeerLaunch(tree, pair, 0, setting, transcript, kind));
+      SystemCalls(PeerLaunch(tree, pair, 1, setting, transcript, kind));
+      std::printf("  %-50s %8ld calls %5.2fx\n", (what + (", " + setting.name)).c_str(), calls,
+                  static_cast<double>(calls) / static_cast<double>(peerCalls));
+    }
     std::vector<std::string> programs = {kRenfold, kRenfoldShared};
     if (kWithBefore) programs.insert(programs.end(), {kRenfoldBefore, kSharedBefore});
     for (const auto& program : programs) {
@@ -321,7 +364,7 @@ std::vector<Contender> LookupContenders(const TempTree& tree, const std::string&
   const std::string transcript = TranscriptOf(tree, renfold, kNoTerminal);
   std::vector<Contender> contenders = {
       PeerContender("minimal static: getdents64, no case", tree, peer, kNoTerminal, transcript,
-                    true),
+                    PeerKind::Lookup),
       RenfoldContender("renfold", tree, kRenfold, renfold, kNoTerminal),
       CommandContender("mv (exact host names)", tree, {"mv"}, mv, kNoTerminal)};
   if (kWithBefore) {
@@ -336,8 +379,9 @@ void PrintLookupCalls(const TempTree& tree, const std::string& folder) {
   NamePair peer = PeerPair();
   peer.folder = folder;
   const std::string transcript = TranscriptOf(tree, renfold, kNoTerminal);
-  const long peerCalls = SystemCalls(PeerLaunch(tree, peer, 0, kNoTerminal, transcript, true));
-  SystemCalls(PeerLaunch(tree, peer, 1, kNoTerminal, transcript, true));
+  const long peerCalls =
+      SystemCalls(PeerLaunch(tree, peer, 0, kNoTerminal, transcript, PeerKind::Lookup));
+  SystemCalls(PeerLaunch(tree, peer, 1, kNoTerminal, transcript, PeerKind::Lookup));
   std::printf("  system calls (strace -f; ratio to the peer): peer %ld", peerCalls);
   std::vector<std::pair<std::string, std::string>> programs = {{"renfold", kRenfold}};
   if (kWithBefore) programs.emplace_back("renfold (before)", kRenfoldBefore);
@@ -397,24 +441,44 @@ std::string FirstScreen(const Launch& launch) {
   return screen;
 }
 
-// The same less the start's queries (the cursor position, and those of the keyboard protocol and
-// the device attributes where they are asked), which the peer does not send.
+// The same less the start's queries (the cursor position, and those of the keyboard protocol,
+// the cursor colour and the device attributes where they are asked), which the peers send
+// themselves.
 std::string WithoutQueries(std::string screen) {
-  for (const std::string_view query : {"\x1b[6n", "\x1b[?u", "\x1b[c"}) {
+  for (const std::string_view query : {"\x1b[6n", "\x1b[?u", "\x1b]12;?\x1b\\", "\x1b[c"}) {
     if (screen.compare(0, query.size(), query) == 0) screen.erase(0, query.size());
   }
   return screen;
 }
-Contender StartContender(const std::string& name, const Launch& launch, std::size_t length) {
-  return {
-      name, [launch, length](int) {
-        ChildRun run(launch);
-        run.WaitFor([length](const std::string& out) { return out.size() >= length; });
-        const auto elapsed = ChildRun::Clock::now() - run.Started();
-        run.Terminate();
-        // The processor time is that of the whole run, the wait for the end key included.
-        return RunTimes{std::chrono::duration<double, std::micro>(elapsed).count(), run.CpuUs()};
-      }};
+
+// What the careful peer asks at its start, before the screen: the position, the keyboard flags
+// and the device attributes.
+constexpr std::size_t kCarefulQueries = 11;
+
+Contender StartContender(const std::string& name, const Launch& launch, std::size_t length,
+                         const std::string& peer = "") {
+  return {name,
+          [launch, length](int) {
+            ChildRun run(launch);
+            run.WaitFor([length](const std::string& out) { return out.size() >= length; });
+            const auto elapsed = ChildRun::Clock::now() - run.Started();
+            run.Terminate();
+            // The processor time is that of the whole run, the wait for the end key included.
+            return RunTimes{std::chrono::duration<double, std::micro>(elapsed).count(), run.CpuUs(),
+                            run.Faults()};
+          },
+          peer};
+}
+
+// The careful peer's start to the same screen (static, or dynamically linked), on a terminal
+// that answers or not.
+Contender CarefulStart(const std::string& name, const std::string& screen, bool dynamic,
+                       bool answers) {
+  Launch launch;
+  launch.argv = {dynamic ? kPeerCarefulDynamic : kPeerCareful, "start", screen};
+  launch.terminal = true;
+  launch.answers = answers;
+  return StartContender(name, launch, kCarefulQueries + screen.size());
 }
 
 std::string FirstScreen(const std::string& program) {
@@ -444,10 +508,15 @@ void StartByAnswers() {
                                      Terminal{"the position alone (as Eterm)", true, true},
                                      Terminal{"a silent terminal", false, false}}) {
       const Launch launch = Answering(program, terminal.answers, terminal.positionOnly);
-      contenders.push_back(
-          StartContender(name + ", " + terminal.what, launch, FirstScreen(launch).size()));
+      // On a silent terminal the careful peer waits for the position as long as the program.
+      const std::string peer = !terminal.answers ? "careful static, a silent terminal" : "";
+      contenders.push_back(StartContender(name + ", " + terminal.what, launch,
+                                          FirstScreen(launch).size(),
+                                          program == kRenfold ? peer : ""));
     }
   }
+  const std::string screen = WithoutQueries(FirstScreen(kRenfold));
+  contenders.push_back(CarefulStart("careful static, a silent terminal", screen, false, false));
   CompareSideBySide("Start to the first prompt by what the terminal answers", contenders, 21);
 }
 
@@ -457,16 +526,20 @@ void StartToFirstPrompt() {
   Launch peer;
   peer.argv = {kPeerScreen, screen};
   peer.terminal = true;
+  const std::string careful = "careful static: handlers, queries";
+  const std::string carefulDynamic = "careful dynamic C: the same";
   std::vector<Contender> contenders = {
       StartContender("minimal static raw mode + query + screen", peer, screen.size() + 4),
-      StartContender("renfold", Interactive(kRenfold), length),
-      StartContender("renfold-shared", Interactive(kRenfoldShared), length)};
+      StartContender("renfold", Interactive(kRenfold), length, careful),
+      StartContender("renfold-shared", Interactive(kRenfoldShared), length, carefulDynamic),
+      CarefulStart(careful, screen, false, true), CarefulStart(carefulDynamic, screen, true, true)};
   if (kWithBefore) {
     // What the earlier build sends up to its first prompt may differ in length.
     const std::size_t before = FirstScreen(kRenfoldBefore).size();
-    contenders.push_back(StartContender("renfold (before)", Interactive(kRenfoldBefore), before));
     contenders.push_back(
-        StartContender("renfold-shared (before)", Interactive(kSharedBefore), before));
+        StartContender("renfold (before)", Interactive(kRenfoldBefore), before, careful));
+    contenders.push_back(StartContender("renfold-shared (before)", Interactive(kSharedBefore),
+                                        before, carefulDynamic));
   }
   CompareSideBySide("Start to the first prompt on a terminal (" + std::to_string(screen.size()) +
                         " bytes of screen)",

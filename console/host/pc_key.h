@@ -22,6 +22,9 @@ struct KeyEvent {
   bool alt = false;
   bool shift = false;
   bool givesKey = false;  // a press that puts `key` into the type-ahead when it is passed on
+  // A press of a character that the code page lacks: the keyboard beeps, as the PC does for a
+  // key it cannot place, when the event is passed on.
+  bool unplaceable = false;
   PcKey key{};
 };
 

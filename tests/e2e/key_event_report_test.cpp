@@ -211,6 +211,25 @@ TEST_P(TerminalStartTest, BreakKeyAtAPromptHidesTheCursorForTheKeyWait) {
   EXPECT_EQ(terminal_.Exit(), ExitStatus::Code(0));
 }
 
+// Alt held over keypad digits, as a terminal that reports key events in full sends them (Num
+// Lock on: the keypad's digit keys), makes the character of that code: Alt+130 is e acute.
+TEST_P(TerminalStartTest, AltWithKeypadDigitsEntersTheCharacterOfTheCode) {
+  terminal_.AnswerKeyboardFlagsQuery(0);
+  terminal_.Start(Program());
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  std::string keys = "\x1b[57443;3u";                      // left Alt down
+  for (const char* digit : {"57400", "57402", "57399"}) {  // keypad 1, 3, 0
+    keys += std::string("\x1b[") + digit + ";3u\x1b[" + digit + ";3:3u";
+  }
+  keys += "\x1b[57443;1:3u";  // left Alt up
+  terminal_.SendBytes(keys);
+  terminal_.SendBytes(test::ReportedTyping("x"));
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "\u00e9x"));
+  terminal_.SendBytes(kCtrlC);
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
+  ASSERT_TRUE(PressKeyUntilExit(terminal_, test::ReportedTyping("x")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalStartTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 

@@ -1,6 +1,7 @@
 // The prompt's line editor driven by the escape sequences a terminal sends for the keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dialogue_rows.h"
@@ -47,6 +48,11 @@ const std::vector<EditStep>& Steps() {
        kUnderline},
       {"type in overwrite mode", [](PtyTerminal& t) { t.Type("Q"); }, "Qe XYwo", 1, kUnderline},
       {"Ctrl-Right", [](PtyTerminal& t) { t.Key(VTERM_KEY_RIGHT, VTERM_MOD_CTRL); }, "Qe XYwo", 3,
+       kUnderline},
+      // PuTTY's Ctrl with the arrows, in the cursor keys' normal mode the program takes.
+      {"SS3 C as PuTTY's Ctrl-Right", [](PtyTerminal& t) { t.SendBytes("\x1bOC"); }, "Qe XYwo", 7,
+       kUnderline},
+      {"SS3 D as PuTTY's Ctrl-Left", [](PtyTerminal& t) { t.SendBytes("\x1bOD"); }, "Qe XYwo", 3,
        kUnderline},
       {"End Ctrl-Left Ctrl-Left",
        [](PtyTerminal& t) {
@@ -108,15 +114,60 @@ TEST_P(LineEditingTest, EnterTakesTheEditedReply) {
       << terminal_.Dump();
 }
 
+std::size_t Bells(const PtyTerminal& terminal) {
+  return static_cast<std::size_t>(
+      std::count(terminal.Received().begin(), terminal.Received().end(), '\a'));
+}
+
 // Typed UTF-8 becomes code page 437 and is shown as its glyph; a character the code page does
-// not have is ignored.
+// not have beeps and types nothing.
 TEST_P(LineEditingTest, TypedCharactersAreThoseOfTheCodePage) {
   ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  const std::size_t bells = Bells(terminal_);
   terminal_.Type("a\u00e9\u20acb\u2591");
   ASSERT_TRUE(Shows("a\u00e9b\u2591", 4, kUnderline));
+  EXPECT_EQ(Bells(terminal_), bells + 1) << "one beep for the euro sign";
+}
+
+// The program's cursor keys are in their normal mode while it runs, so that SS3 with an arrow
+// can be read as Ctrl with it; that mode is what the terminal is left in.
+TEST_P(LineEditingTest, TheCursorKeysNormalModeIsTakenAndLeft) {
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  const std::string& received = terminal_.Received();
+  const std::size_t taken = received.find("\x1b[?1l");
+  ASSERT_NE(taken, std::string::npos) << "the normal mode was not taken";
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
+  EXPECT_TRUE(PressKeyUntilExit(terminal_));
+  EXPECT_NE(terminal_.Received().find("\x1b[?1l", taken + 1), std::string::npos)
+      << "the normal mode was not given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LineEditingTest, testing::ValuesIn(kPrograms),
+                         [](const auto& test) { return ProgramLabel(test.param); });
+
+// TERM=linux on a terminal that is not the console (ssh from a console passes it): the byte 1Ch
+// is Ctrl-\, the twin of Right, and no printer copy.
+class LinuxTermOverPtyTest : public TerminalRunTest,
+                             public testing::TestWithParam<std::string_view> {};
+
+TEST_P(LinuxTermOverPtyTest, TheByteOneCIsCtrlBackslash) {
+  std::vector<std::string> environment = DefaultEnvironment();
+  for (std::string& variable : environment) {
+    if (variable.starts_with("TERM=")) variable = "TERM=linux";
+  }
+  StartProgram(GetParam(), {}, environment, {});
+  ASSERT_TRUE(WaitForPromptAt(terminal_, kPromptRow, kOldPathPrompt));
+  terminal_.Type("ab");
+  terminal_.SendBytes("\x1c");
+  terminal_.Type("c");
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow, std::string(kOldPathPrompt) + "ab c"));
+  terminal_.Char('c', VTERM_MOD_CTRL);
+  ASSERT_TRUE(terminal_.WaitForRow(kPromptRow + 1, kHitAnyKey));
+  EXPECT_TRUE(PressKeyUntilExit(terminal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LinuxTermOverPtyTest, testing::ValuesIn(kPrograms),
                          [](const auto& test) { return ProgramLabel(test.param); });
 
 }  // namespace

@@ -22,6 +22,7 @@ const std::string kOldPrompt(kOldPathPrompt);
 
 constexpr int kCtrl = 29;
 constexpr int kLeftShift = 42;
+constexpr int kAltGr = 100;
 constexpr int kNumLock = 69;
 constexpr int kPause = 119;
 constexpr int kPrintScreen = 99;
@@ -56,9 +57,10 @@ class ConsoleKeys {
 TEST(ConsoleKeys, TheReplyHasTheLayoutsCharacters) {
   ProgramRun run;
   ConsoleKeys keys(run.keyboard);
-  // C : \ from the PC's own table (the keymap leaves them out), then z, y, u umlaut, a acute.
-  keys.Type(With(kLeftShift, Tap(46) + Tap(39)) + Tap(43) + Tap(21) + Tap(44) + Tap(26) + Tap(13) +
-            Tap(30) + kEnter);
+  // C, then : (Shift with the dot) and \ (AltGr with sharp s) where the layout has them, then z,
+  // y, u umlaut, a acute.
+  keys.Type(With(kLeftShift, Tap(46) + Tap(52)) + With(kAltGr, Tap(12)) + Tap(21) + Tap(44) +
+            Tap(26) + Tap(13) + Tap(30) + kEnter);
   run.Run();
   EXPECT_NE(run.FindRow(kOldPrompt + "C:\\zy\x81\xA0"), 0) << run.Screen();
 }

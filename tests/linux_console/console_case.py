@@ -36,10 +36,10 @@ class ConsoleCase:
     def prepare(self, *folders):
         self.ask("prepare", self.name, ",".join(folders) if folders else ".")
 
-    def start(self, *args, refuse_mode=False):
+    def start(self, *args, refuse_mode=False, mode=K_UNICODE):
         self.mode_before = self.keyboard_mode()
         self.lights_before = self.lights()
-        self.expect(self.mode_before == K_UNICODE,
+        self.expect(self.mode_before == mode,
                     f"the console's keyboard mode is {self.mode_before} before the start")
         hex_args = [arg.encode("cp437").hex() for arg in args]
         policy = "refuse" if refuse_mode else "allow"

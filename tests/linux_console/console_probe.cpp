@@ -10,6 +10,12 @@
 //   console_probe active TTY               the number of the console on the screen
 //   console_probe screen VCSA MS [COND...]  waits up to MS ms until every condition holds,
 //                                          then prints "ok" or "timeout" and the screen in hex
+//   console_probe record TTY READYFILE MS  what the console's own translation gives for the keys
+//                                          typed up to Enter, in hex (READYFILE once it reads)
+//   console_probe queued TTY               bytes waiting unread (FIONREAD)
+//   console_probe shiftstate TTY           the console's shift state (TIOCL_GETSHIFTSTATE)
+//   console_probe activate TTY N           shows console N (VT_ACTIVATE) and waits for it
+//   console_probe setflags TTY FLAGS       the lock flags (KDSKBLED)
 //   console_probe run TTY DIR PIDFILE STATEFILE allow|refuse PROGRAM HEXARGS...
 //                                          the program in a new session on TTY, in DIR;
 //                                          "refuse" makes its keyboard mode requests fail
@@ -24,8 +30,10 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: console_probe mode|setmode|leds|getkey|setkey|active|screen|run ...\n",
-             stderr);
+  std::fputs(
+      "usage: console_probe mode|setmode|leds|getkey|setkey|active|screen|record|queued|"
+      "shiftstate|activate|setflags|run ...\n",
+      stderr);
   return 2;
 }
 
@@ -44,5 +52,10 @@ int main(int argc, char** argv) {
   if (command == "active") return renfold::probe::PrintActiveConsole(rest);
   if (command == "screen") return renfold::probe::PrintScreenWhen(rest);
   if (command == "run") return renfold::probe::RunInNewSession(rest);
+  if (command == "record") return renfold::probe::RecordTyping(rest);
+  if (command == "queued") return renfold::probe::PrintQueued(rest);
+  if (command == "shiftstate") return renfold::probe::PrintShiftState(rest);
+  if (command == "activate") return renfold::probe::ActivateConsole(rest);
+  if (command == "setflags") return renfold::probe::SetLockFlags(rest);
   return Usage();
 }

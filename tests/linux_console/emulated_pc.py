@@ -59,6 +59,13 @@ class Channel:
         head, _, self.buffer = self.buffer.partition(marker)
         return head
 
+    def shut(self):
+        """Ends the connection both ways; a read waiting on it returns at once."""
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
     def close(self):
         self.sock.close()
 
@@ -90,6 +97,7 @@ class EmulatedPC:
                                             stdout=subprocess.DEVNULL, stderr=errors)
         self.monitor = None
         self.agent = None
+        self.killed = False
 
     def boot(self, seconds):
         """Waits until the agent says it is ready; False when it does not within seconds."""
@@ -120,6 +128,16 @@ class EmulatedPC:
 
     def screendump(self, path):
         self.monitor_command(f"screendump {path}")
+
+    def kill(self):
+        """Stops the emulated PC at once (from another thread: a case past its deadline). The
+        case's waits on the agent then end with a MachineError."""
+        self.killed = True
+        if self.process.poll() is None:
+            self.process.kill()
+        for channel in (self.agent, self.monitor):
+            if channel:
+                channel.shut()
 
     def stop(self):
         for channel in (self.agent, self.monitor):

@@ -68,6 +68,48 @@ wait_mode() {
   return 1
 }
 
+# Starts recording what the console's own translation gives for the next keys, up to Enter;
+# returns once the recorder reads. $1: its bound in ms.
+record() {
+  rm -f /run/record.ready /run/record.out
+  console_probe record /dev/tty1 /run/record.ready "$1" >/run/record.out 2>&1 &
+  echo $! >/run/record.pid
+  deadline=$(deadline_in 100)
+  while [ ! -f /run/record.ready ]; do
+    before "$deadline" || { echo "the recorder does not start"; return 1; }
+    usleep 20000
+  done
+}
+
+# What the recorder got, once it has ended.
+recorded() {
+  wait "$(cat /run/record.pid)"
+  status=$?
+  cat /run/record.out
+  return $status
+}
+
+# Loads a keymap of the console-data package (its path under /usr/share/keymaps) in Unicode,
+# as a console in its Unicode mode is set up; the keymap found at boot is kept first.
+load_keymap() {
+  [ -f /run/boot.kmap ] || dumpkeys -f -C /dev/tty1 >/run/boot.kmap || return 1
+  loadkeys -q -u -C /dev/tty1 "/usr/share/keymaps/$1"
+}
+
+# Ends the session of case $1 as a hang-up does: its leader (the session's shell) is killed, and
+# the kernel hangs up the console; waits until the program is gone too.
+hang_up() {
+  pid=$(cat "/run/$1.pid")
+  leader=$(cut -d ' ' -f 4 "/proc/$pid/stat")
+  kill -KILL "$leader"
+  deadline=$(deadline_in 300)
+  while [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; do
+    before "$deadline" || { echo "the program did not end"; return 1; }
+    usleep 20000
+  done
+  echo "hung up" >"/run/$1.state"
+}
+
 echo "@@ready"
 while read -r command a b c d rest; do
   case "$command" in
@@ -96,6 +138,16 @@ while read -r command a b c d rest; do
   getkey) console_probe getkey /dev/tty1 "$a" "$b" ;;
   setkey) console_probe setkey /dev/tty1 "$a" "$b" "$c" ;;
   signal) kill "-$b" "$(cat "/run/$a.pid")" ;;
+  hangup) hang_up "$a" ;;
+  alive) [ -d "/proc/$(cat "/run/$a.pid")" ] && ! grep -q '^State:.*Z' "/proc/$(cat "/run/$a.pid")/status" ;;
+  record) record "$a" ;;
+  recorded) recorded ;;
+  loadkeys) load_keymap "$a" ;;
+  bootkeys) [ ! -f /run/boot.kmap ] || loadkeys -q -u -C /dev/tty1 /run/boot.kmap ;;
+  queued) console_probe queued /dev/tty1 ;;
+  shiftstate) console_probe shiftstate /dev/tty1 ;;
+  activate) console_probe activate /dev/tty1 "$a" ;;
+  setflags) console_probe setflags /dev/tty1 "$a" ;;
   printed) [ -f "$printed" ] && xxd -p "$printed" | tr -d '\n'; echo ;;
   *) echo "unknown command $command"; false ;;
   esac

@@ -1,6 +1,8 @@
 """The emulated PC's kernel (Debian's own, fetched as a package and unpacked, never installed)
-and its initramfs (busybox, the program, the agent and its tool, a fake print spooler)."""
+and its initramfs (busybox, the program, the agent and its tool, a fake print spooler, and the
+keymaps of console-data with loadkeys and dumpkeys from kbd)."""
 import glob
+import gzip
 import os
 import pathlib
 import shutil
@@ -59,6 +61,42 @@ def _install(source, root, target, mode=0o755):
     os.chmod(path, mode)
 
 
+# The keymap tools of the kbd package (dynamic programs: the C library comes along) and the
+# keymaps of console-data, unpacked.
+KEYMAP_TOOLS = ["/usr/bin/loadkeys", "/usr/bin/dumpkeys"]
+KEYMAPS = pathlib.Path("/usr/share/keymaps")
+
+
+def _libraries(program):
+    """The shared objects a program loads, by their paths (ldd)."""
+    out = subprocess.run(["ldd", program], check=True, capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        words = line.split()
+        path = words[2] if "=>" in words and len(words) > 2 else words[0] if words else ""
+        if path.startswith("/"):
+            found.append(path)
+    return found
+
+
+def _install_keymap_tools(root):
+    for program in KEYMAP_TOOLS:
+        _install(program, root, "bin/" + os.path.basename(program))
+        for library in _libraries(program):
+            _install(os.path.realpath(library), root, library.lstrip("/"))
+    for source in KEYMAPS.rglob("*"):
+        if not source.is_file():
+            continue
+        relative = source.relative_to(KEYMAPS)
+        target = root / "usr/share/keymaps" / relative
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if source.suffix == ".gz":
+            with gzip.open(source, "rb") as packed, open(target.with_suffix(""), "wb") as plain:
+                shutil.copyfileobj(packed, plain)
+        else:
+            shutil.copy2(source, target)
+
+
 def initramfs(build_bin, folder):
     """Builds the initramfs (an uncompressed newc cpio archive) in folder; returns its path."""
     root = folder / "root"
@@ -72,6 +110,7 @@ def initramfs(build_bin, folder):
     _install(HERE / "guest_lp.sh", root, "bin/lp")
     _install(HERE / "guest_init.sh", root, "init")
     _install(HERE / "guest_agent.sh", root, "agent.sh")
+    _install_keymap_tools(root)
     if os.path.isdir(LOCALE):
         shutil.copytree(LOCALE, root / LOCALE.lstrip("/"))
     archive = folder / "initramfs.cpio"

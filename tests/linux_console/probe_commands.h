@@ -15,5 +15,10 @@ int PrintKeymapEntry(const std::vector<std::string>& args);
 int PrintActiveConsole(const std::vector<std::string>& args);
 int PrintScreenWhen(const std::vector<std::string>& args);
 int RunInNewSession(const std::vector<std::string>& args);
+int RecordTyping(const std::vector<std::string>& args);
+int PrintQueued(const std::vector<std::string>& args);
+int PrintShiftState(const std::vector<std::string>& args);
+int ActivateConsole(const std::vector<std::string>& args);
+int SetLockFlags(const std::vector<std::string>& args);
 
 }  // namespace renfold::probe

@@ -49,7 +49,7 @@ def play_round(run, steps, prompt=OLD_PATH_PROMPT):
                 screen = run.screen()
                 shown = screen.reply_after(prompt)
                 where = "" if shown is not None else (
-                    f" (cursor at row {screen.screen.cursor.y + 1}, column "
+                    f" (cursor at row {screen.cursor_y() + 1}, column "
                     f"{screen.cursor_column() + 1}):\n{screen.dump()}")
                 return f"expected {step!r}, shown {shown!r}{where}"
         elif step[0] == "labels":
@@ -70,10 +70,14 @@ def play_round(run, steps, prompt=OLD_PATH_PROMPT):
 
 
 def check_editing_keys(run, known_gaps=()):
-    """Plays every round; returns (failures, gaps_seen) as lists of 'key: what showed'."""
+    """Plays every round but those of keys the terminal keeps for itself; returns (failures,
+    gaps_seen) as lists of 'key: what showed'."""
     failures = []
     gaps = []
     for key, steps in ROUNDS:
+        if key in run.terminal.taken:
+            gaps.append(f"{key}: kept by the terminal, not sent")
+            continue
         wait_fresh_prompt(run)
         problem = play_round(run, steps)
         if problem:

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Runs renfold and renfold-shared in real terminal emulators on a virtual X display, typing
-with xdotool, and reports per terminal what passed, what was skipped and why.
+with xdotool, and in xterm.js in headless Chromium, and reports per terminal what passed, what
+was skipped and why.
 Usage: run_all.py BUILD_DIR [TERMINAL...]
-BUILD_DIR holds bin/renfold and bin/renfold-shared; TERMINAL names limit the run to those."""
+BUILD_DIR holds bin/renfold and bin/renfold-shared (and xtermjs/, where xtermjs/install puts
+xterm.js); TERMINAL names limit the run to those (xterm.js among them)."""
 
 import os
 import signal
@@ -12,6 +14,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xtermjs"))
 
 from beep_keys import survey_beep_keys  # noqa: E402
 from dialogue_checks import check_break, check_typical_run, protocol_pushed  # noqa: E402
@@ -23,6 +26,7 @@ from terminals import TERMINALS  # noqa: E402
 from waiting import CheckFailed, StartFailed  # noqa: E402
 from xkeys import Keyboard  # noqa: E402
 from xserver import Weston, Xvfb  # noqa: E402
+from xtermjs_suite import XTERMJS, run_xtermjs  # noqa: E402
 
 DISPLAYS = range(71, 80)
 PROGRAMS = ["renfold", "renfold-shared"]
@@ -145,6 +149,8 @@ def main():
                         continue
                 context["weston"] = weston
             run_terminal(report, terminal, context)
+        if not only or XTERMJS in only:
+            run_xtermjs(report, build, [os.path.join(build, "bin", p) for p in PROGRAMS])
     finally:
         if weston:
             weston.stop()

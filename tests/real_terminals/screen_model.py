@@ -17,6 +17,9 @@ class ScreenModel:
     def cursor_column(self):
         return self.screen.cursor.x
 
+    def cursor_y(self):
+        return self.screen.cursor.y
+
     def reply_after(self, prompt):
         """The text behind prompt on the cursor's row, or None when the row holds no prompt."""
         row = self.cursor_row()

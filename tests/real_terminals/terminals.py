@@ -55,6 +55,12 @@ def _urxvt(title, script, _socket):
     return ["urxvt", "-geometry", "80x25", "-title", title, "-e", script]
 
 
+def _pterm(title, script, _socket):
+    # Its own cursor is a saturated green block, which the screenshot's colour bands would take
+    # for text: grey here, as the other terminals have it.
+    return ["pterm", "-geometry", "80x25", "-cbg", "#b0b0b0", "-title", title, "-e", script]
+
+
 def _mlterm(title, script, _socket):
     return ["mlterm", "-g", "80x25", "-T", title, "-e", script]
 
@@ -69,4 +75,7 @@ TERMINALS = [
     Terminal("rxvt-unicode", "urxvt", _urxvt),
     # mlterm splits its window on Shift-F1 to Shift-F6 and opens screens on Ctrl-F1 to Ctrl-F4.
     Terminal("mlterm", "mlterm", _mlterm, taken=("Shift-F1",)),
+    # PuTTY's own terminal: Ctrl with the arrows is SS3 C and SS3 D in the cursor keys' normal
+    # mode.
+    Terminal("pterm", "pterm", _pterm),
 ]

@@ -97,6 +97,11 @@ TEST(ConsoleKeyTranslator, CharactersComeFromTheKeymap) {
       {"altgr+q is @", With(kAltGr, Tap(16)), {}, {{'@', 0x10}}},
       {"a Unicode entry", Tap(12), {}, {{0xE1, 0x0C}}},
       {"a character code page 437 lacks types nothing", With(kAltGr, Tap(18)), {}, {}},
+      {"alpha, scan code 0: E0h with one is an extended key",
+       With(kAltGr, Tap(kA)),
+       {},
+       {{0xE0, 0}}},
+      {"a no-break space from AltGr+Space", With(kAltGr, Tap(57)), {}, {{0xFF, 0x39}}},
       {"caps lock on a letter", Tap(kA), caps, {{'A', 0x1E}}},
       {"caps lock on u umlaut", Tap(26), caps, {{0x9A, 0x1A}}},
       {"caps lock and shift", With(kLeftShift, Tap(kA)), caps, {{'a', 0x1E}}},
@@ -111,7 +116,8 @@ TEST(ConsoleKeyTranslator, CharactersComeFromTheKeymap) {
       {"ctrl+left", With(kCtrl, Tap(105)), {}, {{0, 0x73}}},
       {"ctrl+end", With(kCtrl, Tap(107)), {}, {{0, 0x75}}},
       {"home", Tap(102), {}, {{0, 0x47}}},
-      {"a key the keymap leaves out is the PC's", Tap(45), {}, {{'x', 0x2D}}},
+      {"a key set to VoidSymbol types nothing", Tap(86), {}, {}},
+      {"nor with Shift, where the keymap has no entry", With(kLeftShift, Tap(86)), {}, {}},
       // The keypad: Num Lock and Shift decide between digits and cursor keys.
       {"keypad 7 with Num Lock", Tap(71), {false, true, false}, {{'7', 0x47}}},
       {"keypad 7 without Num Lock", Tap(71), {}, {{0, 0x47}}},
@@ -153,6 +159,96 @@ TEST(ConsoleKeyTranslator, DeadKeysAndComposeCombineThroughTheComposeTable) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Type(c.bytes).keys, c.keys);
   }
+}
+
+// Keys of other keymaps: the lock keys of a keymap's tables (Shift_Lock, Caps_On), a Greek
+// keymap's CtrlL_Lock and CtrlL (tables 64 and up), and every kind of dead key.
+constexpr int kLeftWindows = 125;
+constexpr int kRightWindows = 126;
+constexpr int kMenu = 127;
+constexpr int kGreekTable = 1 << keysym::kCtrlLeftBit;
+
+Keymap OtherKeymap() {
+  using test::keymap_fixture::Sym;
+  using test::keymap_fixture::Unicode;
+  Keymap keymap = test::GermanKeymap();
+  for (const int table : {0, 1}) {
+    keymap.Set(table, kLeftWindows, Sym(keysym::kLock, keysym::kShiftBit));  // Shift_Lock
+  }
+  keymap.Set(0, kRightWindows, Sym(keysym::kSpecial, keysym::kCapsOn));
+  for (const int table : {0, kGreekTable}) {
+    keymap.Set(table, kMenu, Sym(keysym::kLock, keysym::kCtrlLeftBit));  // CtrlL_Lock
+    keymap.Set(table, 41, Sym(keysym::kDead, 2));                        // dead circumflex
+  }
+  keymap.Set(0, 86, Sym(keysym::kShift, keysym::kCtrlLeftBit));  // CtrlL, held
+  keymap.Set(kGreekTable, 86, Sym(keysym::kShift, keysym::kCtrlLeftBit));
+  keymap.Set(kGreekTable, kA, Unicode(0x03B1));                         // alpha
+  keymap.Set(kGreekTable, 16, Unicode(0x03C0));                         // pi
+  keymap.Set(kGreekTable | 1, kA, Unicode(0x0391));                     // Alpha, which 437 lacks
+  keymap.Set(test::keymap_fixture::kAltGr, 27, Sym(keysym::kDead, 3));  // dead tilde
+  keymap.Set(0, 43, Sym(keysym::kDead, 12));                            // dead ogonek
+  return keymap;
+}
+
+TEST(ConsoleKeyTranslator, KeysOfOtherKeymaps) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<PcKey> keys;
+  } cases[] = {
+      {"Shift_Lock locks the Shift table", Tap(kLeftWindows) + Tap(kA), {{'A', 0x1E}}},
+      {"Shift_Lock again unlocks it",
+       Tap(kLeftWindows) + Tap(kLeftWindows) + Tap(kA),
+       {{'a', 0x1E}}},
+      {"CtrlL_Lock locks the Greek table 64",
+       Tap(kMenu) + Tap(kA) + Tap(16),
+       {{0xE0, 0}, {0xE3, 0x10}}},
+      {"and unlocks it", Tap(kMenu) + Tap(kMenu) + Tap(kA), {{'a', 0x1E}}},
+      {"CtrlL held is the Greek table, not Ctrl", With(86, Tap(16)), {{0xE3, 0x10}}},
+      {"a table the keymap lacks types nothing", Tap(kMenu) + With(kCtrl, Tap(16)), {}},
+      {"Alpha, which 437 lacks, types nothing", Tap(kMenu) + With(kLeftShift, Tap(kA)), {}},
+      {"dead circumflex, e", Tap(41) + Tap(18), {{0x88, 0x12}}},
+      {"dead circumflex, space: the accent", Tap(41) + Tap(57), {{'^', 0x39}}},
+      {"dead tilde, a: a tilde, which 437 lacks", With(kAltGr, Tap(27)) + Tap(kA), {}},
+      {"dead tilde, space: the tilde", With(kAltGr, Tap(27)) + Tap(57), {{'~', 0x39}}},
+      {"dead ogonek, space: the console's stand-in", Tap(43) + Tap(57), {{'k', 0x39}}},
+      // A pending accent meets the keys that type control characters: it comes first.
+      {"acute, Esc", Tap(13) + Tap(1), {{'\'', 0}, {27, 0x01}}},
+      {"acute, Backspace", Tap(13) + Tap(14), {{'\'', 0}, {8, 0x0E}}},
+      {"acute, Ctrl+A", Tap(13) + With(kCtrl, Tap(kA)), {{'\'', 0}, {1, 0x1E}}},
+      {"acute, an arrow: still pending", Tap(13) + Tap(105) + Tap(kA), {{0, 0x4B}, {0xA0, 0x1E}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleKeyTranslator translator(OtherKeymap(), {});
+    EXPECT_EQ(Type(translator, c.bytes).keys, c.keys);
+  }
+}
+
+TEST(ConsoleKeyTranslator, CapsOnOnlyLocks) {
+  ConsoleKeyTranslator translator(OtherKeymap(), {});
+  EXPECT_EQ(Type(translator, Tap(kRightWindows)).locks, (LockState{true, false, false}));
+  EXPECT_EQ(Type(translator, Tap(kRightWindows)).locks, (LockState{true, false, false}));
+  EXPECT_EQ(Type(translator, Tap(kA)).keys, (std::vector<PcKey>{{'A', 0x1E}}));
+}
+
+TEST(ConsoleKeyTranslator, CtrlLIsNoPcModifier) {
+  ConsoleKeyTranslator translator(OtherKeymap(), {});
+  EXPECT_EQ(Type(translator, With(86, Tap(16))).events,
+            (std::vector<std::string>{"56 make", "10 make key E3/10", "10 break", "56 break"}));
+}
+
+TEST(ConsoleKeyTranslator, ModifiersTheConsoleCountsReleasedAreLetGo) {
+  ConsoleKeyTranslator translator(test::GermanKeymap(), {});
+  Type(translator, Press(kLeftShift));
+  EXPECT_TRUE(translator.ModifierHeld());
+  EXPECT_TRUE(translator.HoldsModifierKey(kLeftShift));
+  translator.KeepOnlyModifiersHeld(1 << keysym::kShiftBit);  // still held there
+  EXPECT_EQ(Type(translator, Tap(kA)).keys, (std::vector<PcKey>{{'A', 0x1E}}));
+  translator.KeepOnlyModifiersHeld(0);  // let go on another console
+  EXPECT_FALSE(translator.ModifierHeld());
+  EXPECT_FALSE(translator.HoldsModifierKey(kLeftShift));
+  EXPECT_EQ(Type(translator, Tap(kA)).keys, (std::vector<PcKey>{{'a', 0x1E}}));
 }
 
 TEST(ConsoleKeyTranslator, MakeAndBreakCodesAsThePcSendsThem) {

@@ -36,6 +36,11 @@ TEST(ConsoleSwitch, TargetsAmongTheConsolesInUse) {
       {"next with no other console", {Kind::Next}, Consoles({3}), 3, std::nullopt},
       {"next from beyond the state", {Kind::Next}, inUse, 20, 1},
       {"previous from beyond the state", {Kind::Previous}, inUse, 20, 5},
+      // Console 15, the last that reports its state, is in the ring.
+      {"to console 15", {Kind::To, 15}, Consoles({1, 15}), 1, 15},
+      {"previous from 1 is 15", {Kind::Previous}, Consoles({1, 15}), 1, 15},
+      {"next from 15 is 1", {Kind::Next}, Consoles({1, 15}), 15, 1},
+      {"next from 14 is 15", {Kind::Next}, Consoles({1, 14, 15}), 14, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,6 +27,7 @@ struct Press {
   std::uint8_t modifiers;
   bool givesKey;
   PcKey key;
+  bool beeps = false;  // a character the code page lacks
 };
 
 // A key that types a character.
@@ -45,12 +46,17 @@ Press Special(std::uint8_t scanCode, std::uint8_t code, std::uint8_t modifiers =
 Press Cp437(std::uint8_t character) {
   return {0, false, 0, true, {character, 0}};
 }
+// A character that code page 437 lacks: no key, a beep.
+Press Lacking() {
+  return {0, false, 0, false, {}, true};
+}
 
 std::string Describe(const KeyEvent& e) {
   char text[96];
-  std::snprintf(text, sizeof text, "scan %02X%s%s%s%s key %s %02X/%02X", e.scan,
+  std::snprintf(text, sizeof text, "scan %02X%s%s%s%s key %s %02X/%02X%s", e.scan,
                 e.extended ? " ext" : "", e.shift ? " shift" : "", e.ctrl ? " ctrl" : "",
-                e.alt ? " alt" : "", e.givesKey ? "yes" : "no", e.key.character, e.key.scan);
+                e.alt ? " alt" : "", e.givesKey ? "yes" : "no", e.key.character, e.key.scan,
+                e.unplaceable ? " beep" : "");
   return text;
 }
 
@@ -63,6 +69,7 @@ std::string Describe(const Press& p) {
   e.alt = (p.modifiers & A) != 0;
   e.givesKey = p.givesKey;
   e.key = p.key;
+  e.unplaceable = p.beeps;
   return Describe(e);
 }
 
@@ -243,9 +250,9 @@ const std::vector<Case>& Cases() {
       {"u umlaut", "\xc3\xbc", {Cp437(0x81)}},
       {"box line", "\xe2\x94\x80", {Cp437(0xC4)}},
       {"alpha", "\xce\xb1", {Cp437(0xE0)}},
-      {"euro has no byte", "\xe2\x82\xac", {}},
-      {"emoji has no byte", "\xf0\x9f\x98\x80", {}},
-      {"control symbol is not a key", "\xe2\x99\xa5", {}},
+      {"euro has no byte: a beep", "\xe2\x82\xac", {Lacking()}},
+      {"emoji has no byte: a beep", "\xf0\x9f\x98\x80", {Lacking()}},
+      {"control symbol is not a key: a beep", "\xe2\x99\xa5", {Lacking()}},
       {"broken character",
        "\xc3"
        "a",
@@ -592,6 +599,35 @@ TEST(KeyDecoder, OverlongOscIsDropped) {
 namespace renfold::host::terminal {
 namespace {
 
+// With the cursor keys in their normal mode, SS3 with an arrow is Ctrl with it (PuTTY's form):
+// the arrows alone send CSI there.
+TEST(KeyDecoder, SsThreeArrowsAreCtrlInTheNormalCursorMode) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::vector<Press> normal;
+    std::vector<Press> otherwise;
+  } cases[] = {
+      {"SS3 D", "\x1bOD", {Grey(0x4B, 0x73, C)}, {Grey(0x4B, 0x4B)}},
+      {"SS3 C", "\x1bOC", {Grey(0x4D, 0x74, C)}, {Grey(0x4D, 0x4D)}},
+      {"SS3 A", "\x1bOA", {Grey(0x48, 0x8D, C)}, {Grey(0x48, 0x48)}},
+      {"SS3 B", "\x1bOB", {Grey(0x50, 0x91, C)}, {Grey(0x50, 0x50)}},
+      {"CSI D stays Left", "\x1b[D", {Grey(0x4B, 0x4B)}, {Grey(0x4B, 0x4B)}},
+      {"SS3 H stays Home", "\x1bOH", {Grey(0x47, 0x47)}, {Grey(0x47, 0x47)}},
+      {"SS3 with a modifier keeps it", "\x1bO2D", {Grey(0x4B, 0x4B, S)}, {Grey(0x4B, 0x4B, S)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool normal : {true, false}) {
+      KeyDecoder decoder;
+      decoder.SetNormalCursorKeys(normal);
+      decoder.Feed(c.bytes);
+      EXPECT_EQ(Got(decoder.TakeEvents()), Expect(normal ? c.normal : c.otherwise))
+          << (normal ? "normal mode" : "application mode");
+    }
+  }
+}
+
 // The Linux console's own forms, where its keyboard mode could not be taken: the same bytes mean
 // other keys there than on other terminals.
 TEST(KeyDecoder, LinuxConsoleForms) {
@@ -602,7 +638,6 @@ TEST(KeyDecoder, LinuxConsoleForms) {
   };
   std::vector<std::string> pauseEvents;
   for (const KeyEvent& e : pause()) pauseEvents.push_back(Describe(e));
-  const Press ctrlPrtSc{0x37, true, C, true, {0, 0x72}};
   const struct {
     const char* name;
     std::string_view bytes;
@@ -610,7 +645,7 @@ TEST(KeyDecoder, LinuxConsoleForms) {
     std::vector<std::string> elsewhere;
   } cases[] = {
       {"CSI P: Pause there, st's Del elsewhere", "\x1b[P", pauseEvents, Expect({Grey(0x53, 0x53)})},
-      {"1Ch: Print Screen there, Ctrl-\\ elsewhere", "\x1c", Expect({ctrlPrtSc}),
+      {"1Ch: Ctrl-\\ on both (Print Screen sends it too)", "\x1c", Expect({Char(0x1C, 0x2B, C)}),
        Expect({Char(0x1C, 0x2B, C)})},
       {"F1 as CSI [ A on both", "\x1b[[A", Expect({Special(0x3B, 0x3B)}),
        Expect({Special(0x3B, 0x3B)})},

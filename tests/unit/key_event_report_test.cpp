@@ -29,6 +29,7 @@ struct Code {
   std::uint8_t modifiers = 0;
   bool givesKey = false;
   PcKey key{};
+  bool beeps = false;  // a character the code page lacks
 };
 
 Code Make(std::uint8_t scanCode, Prefix prefix, std::uint8_t modifiers, PcKey key) {
@@ -40,16 +41,20 @@ Code MakeOnly(std::uint8_t scanCode, Prefix prefix = None, std::uint8_t modifier
 Code Break(std::uint8_t scanCode, Prefix prefix = None, std::uint8_t modifiers = 0) {
   return {scanCode, prefix, true, modifiers, false, {}};
 }
+// A press whose character code page 437 lacks: no key code, a beep.
+Code Beeping(std::uint8_t scanCode) {
+  return {scanCode, None, false, 0, false, {}, true};
+}
 
 std::string Describe(const Code& c) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s%02X %s%s%s%s key %s %02X/%02X",
+  std::snprintf(text, sizeof text, "%s%02X %s%s%s%s key %s %02X/%02X%s",
                 c.prefix == E1   ? "E1 "
                 : c.prefix == E0 ? "E0 "
                                  : "",
                 c.scan, c.release ? "break" : "make", (c.modifiers & S) != 0 ? " shift" : "",
                 (c.modifiers & C) != 0 ? " ctrl" : "", (c.modifiers & A) != 0 ? " alt" : "",
-                c.givesKey ? "yes" : "no", c.key.character, c.key.scan);
+                c.givesKey ? "yes" : "no", c.key.character, c.key.scan, c.beeps ? " beep" : "");
   return text;
 }
 
@@ -61,6 +66,7 @@ std::string Describe(const KeyEvent& e) {
   c.modifiers = static_cast<std::uint8_t>((e.shift ? S : 0) | (e.alt ? A : 0) | (e.ctrl ? C : 0));
   c.givesKey = e.givesKey;
   c.key = e.key;
+  c.beeps = e.unplaceable;
   return Describe(c);
 }
 
@@ -124,10 +130,13 @@ TEST(KeyEventReport, ProtocolSequencesToPcCodes) {
       {"key of another layout", "\x1b[228;1;228u", {Make(0x00, None, 0, {0x84, 0x00})}},
       {"its release", "\x1b[228;1:3u", {Break(0x00)}},
       {"text without a key", "\x1b[0;1;233u", {Make(0x00, None, 0, {0x82, 0x00})}},
-      {"text without a code page byte", "\x1b[101;1;8364u", {MakeOnly(0x12)}},
+      {"alpha on a Greek layout's a: scan code 0",
+       "\x1b[97;1;945u",
+       {Make(0x1E, None, 0, {0xE0, 0x00})}},
+      {"text without a code page byte", "\x1b[101;1;8364u", {Beeping(0x12)}},
       {"composed text",
        "\x1b[101;1;101:769u",
-       {Make(0x12, None, 0, {'e', 0x12})}},  // the combining accent has no byte
+       {Make(0x12, None, 0, {'e', 0x12}), Beeping(0)}},  // the combining accent has no byte
       {"two characters",
        "\x1b[0;1;97:98u",
        {Make(0x00, None, 0, {'a', 0x00}), Make(0x00, None, 0, {'b', 0x00})}},

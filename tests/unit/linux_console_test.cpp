@@ -14,9 +14,12 @@ TEST(LinuxConsole, APseudoTerminalIsNoConsole) {
   ASSERT_TRUE(pty.Ok());
   EXPECT_FALSE(IsLinuxConsole(pty.slave()));
   EXPECT_FALSE(IsLinuxConsole(-1));
+  EXPECT_NE(LinuxConsoleKindOf(pty.slave()), LinuxConsoleKind::Own);
   TerminalModes modes(pty.slave());
   ConsoleKeyboardMode mode;
-  EXPECT_FALSE(mode.Take(modes));
+  EXPECT_FALSE(mode.Prepare(modes));
+  EXPECT_FALSE(mode.ReadInUnicode());
+  EXPECT_FALSE(mode.Take());
   EXPECT_FALSE(modes.Taken());  // nothing among the terminal's modes
   mode.ShowLights(7);           // nothing taken: nothing to show
   EXPECT_FALSE(ShowConsole(pty.slave(), {terminal::ConsoleSwitch::Kind::Next, 0}));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 #include "tests/support/latin1_locale.h"
 #include "tests/support/scoped_env.h"
 
@@ -53,6 +57,19 @@ TEST(LocaleHighByteCharacters, OnlyForASingleByteLocaleBeyondAscii) {
     const test::ScopedEnv lcAll("LC_ALL", name);
     EXPECT_FALSE(LocaleHighByteCharacters().has_value()) << name;
   }
+}
+
+// The table is made in the environment's locale, which the program does not otherwise use:
+// the one it had is put back, so that nothing else of the program converts differently.
+TEST(LocaleHighByteCharacters, PutsTheLocaleBack) {
+  const test::Latin1Locale locale;
+  ASSERT_TRUE(locale.Made()) << "localedef failed: tools/test-all installs the package locales";
+  const test::ScopedEnv path("LOCPATH", locale.Folder().c_str());
+  const test::ScopedEnv lcAll("LC_ALL", test::Latin1Locale::kName);
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_TRUE(LocaleHighByteCharacters().has_value());
+  EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
+  EXPECT_EQ(MB_CUR_MAX, 1U);
 }
 
 }  // namespace

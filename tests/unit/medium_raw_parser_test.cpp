@@ -41,6 +41,13 @@ TEST(MediumRawParser, KeycodesPressedAndReleased) {
       {"a long keycode cut short by another",
        std::string_view("\x00\x00\x81\x80", 4),
        {{128, false}}},
+      {"a long keycode cut short by the release of one",
+       std::string_view("\x00\x80\x81\x80", 4),
+       {{128, true}}},
+      {"a long release cut short by a press", std::string_view("\x80\x81\x1e", 3), {{30, false}}},
+      {"a long release, then a short one",
+       std::string_view("\x80\x81\x9e\x9e", 4),
+       {{158, true}, {30, true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
@@ -81,6 +82,25 @@ TEST(TtySession, DestructionGivesTheModeBack) {
     EXPECT_FALSE(Canonical(pty.slave()));
   }
   EXPECT_TRUE(Canonical(pty.slave()));
+}
+
+// A hang-up of the terminal (the kernel's vhangup) leaves the device, and the terminal emulator
+// on it, but the session's descriptor answers EIO: the modes are given back through a fresh open
+// of the device. (A pseudo-terminal's own mode the kernel resets at the hang-up; what the program
+// wrote to the emulator is undone by writing to it again.)
+TEST(TtySession, AfterAHangUpTheModesAreGivenBackThroughTheDevice) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  {
+    TtySession tty(::dup(pty.slave()));
+    ASSERT_TRUE(tty.EnterRawMode());
+    ASSERT_TRUE(tty.Modes().TakeBytes("\x1b[?25l", "\x1b[?25h").has_value());
+    pty.ReadUntil("\x1b[?25l");
+    if (::ioctl(pty.slave(), TIOCVHANGUP) != 0) {
+      GTEST_SKIP() << "hanging up a terminal takes CAP_SYS_ADMIN";
+    }
+  }
+  EXPECT_NE(pty.ReadUntil("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
 }
 
 TEST(TtySession, CountsTheCompleteLinesTypedBeforeRawMode) {

@@ -21,6 +21,8 @@ class ConsoleKeySource {
   void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
 
  private:
+  void LetGoOfModifiersReleasedElsewhere(std::string_view bytes);
+
   int fd_;
   ConsoleKeyboardMode& mode_;
   terminal::MediumRawParser parser_;

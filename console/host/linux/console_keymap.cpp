@@ -19,6 +19,10 @@ static_assert(terminal::keysym::kCompose == KVAL(K_COMPOSE) &&
               terminal::keysym::kNoSuchTable == KVAL(K_NOSUCHMAP));
 static_assert(terminal::keysym::kAltGrBit == KG_ALTGR &&
               terminal::keysym::kCtrlRightBit == KG_CTRLR);
+static_assert(terminal::keysym::kPadComma == KVAL(K_PCOMMA) &&
+              terminal::keysym::kPadDot == KVAL(K_PDOT) &&
+              terminal::keysym::kPadEnter == KVAL(K_PENTER));
+static_assert(Keymap::kTableCount == MAX_NR_KEYMAPS && Keymap::kKeycodeCount <= NR_KEYS);
 
 std::optional<unsigned short> EntryOf(int fd, int table, int keycode) {
   kbentry entry{};

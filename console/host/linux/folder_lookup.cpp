@@ -21,7 +21,10 @@ namespace {
 
 constexpr std::size_t kMaxScanned = 2;  // an old and a new name in a shared folder
 // Directory entries per read. Off the stack: the program must run under a small stack limit.
-constexpr std::size_t kListingBuffer = std::size_t{64} * 1024;
+// Small enough to be taken from the heap the C library made at the start, and given back to it
+// without the heap shrinking: a larger buffer grows the heap and shrinks it again, two system
+// calls that split and join its mapping, for every lookup of a few entries.
+constexpr std::size_t kListingBuffer = std::size_t{32} * 1024;
 
 // A name looked for in one pass over a folder: by its own bytes and case-insensitively.
 struct Scanned {

@@ -3,7 +3,6 @@
 #include <linux/kd.h>
 #include <linux/vt.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,11 +40,12 @@ bool NamesLinuxConsole(const char* term) {
   return name == "linux" || name.starts_with("linux-");
 }
 
-bool TerminalIsLinuxConsole(int fd) {
-  return IsLinuxConsole(fd) || NamesLinuxConsole(std::getenv("TERM"));
+LinuxConsoleKind LinuxConsoleKindOf(int fd) {
+  if (IsLinuxConsole(fd)) return LinuxConsoleKind::Own;
+  return NamesLinuxConsole(std::getenv("TERM")) ? LinuxConsoleKind::Named : LinuxConsoleKind::None;
 }
 
-bool ConsoleKeyboardMode::Take(TerminalModes& modes) {
+bool ConsoleKeyboardMode::Prepare(TerminalModes& modes) {
   const int fd = modes.Terminal();
   int mode = 0;
   unsigned char flags = 0;
@@ -53,19 +53,39 @@ bool ConsoleKeyboardMode::Take(TerminalModes& modes) {
   if (fd < 0 || ::ioctl(fd, KDGKBMODE, &mode) != 0 || ::ioctl(fd, KDGKBLED, &flags) != 0) {
     return false;
   }
+  if (mode != K_XLATE && mode != K_UNICODE) return false;
   if (::ioctl(fd, KDGETLED, &lights) != 0) lights = flags & kLightBits;
-  // Setting the mode it has tells whether the console lets the program set it, changing nothing.
-  if (Request(fd, KDSKBMODE, static_cast<unsigned long>(mode)) != 0) return false;
-  // Undone in reverse order: the keycodes not read are dropped once the mode is back.
-  modes.TakeIoctl(TCFLSH, TCIFLUSH, TCIFLUSH);
-  if (!modes.TakeIoctl(KDSKBMODE, K_MEDIUMRAW, mode)) return false;
-  modes.TakeIoctl(KDSKBLED, flags, flags);
-  // Lights that showed the flags follow them again; lights set to something else are set back.
-  const bool followed = lights == (flags & kLightBits);
-  lightsUndo_ = followed ? kLightsFollowFlags : lights;
   modes_ = &modes;
+  savedMode_ = mode;
   savedFlags_ = flags;
-  lights_ = modes.TakeIoctl(KDSETLED, flags & kLightBits, lightsUndo_);
+  savedLights_ = lights;
+  return true;
+}
+
+// Setting a keyboard mode drops what the console holds unread (the kernel flushes its input at
+// every KDSKBMODE): also the keycodes not read when the mode is given back.
+bool ConsoleKeyboardMode::ReadInUnicode() {
+  if (modes_ == nullptr) return false;
+  const int fd = modes_->Terminal();
+  // Setting the mode it has tells whether the console lets the program set it, changing nothing.
+  if (Request(fd, KDSKBMODE, static_cast<unsigned long>(savedMode_)) != 0) return false;
+  mode_ = modes_->TakeIoctl(KDSKBMODE, K_UNICODE, savedMode_);
+  return mode_.has_value();
+}
+
+bool ConsoleKeyboardMode::Take() {
+  if (modes_ == nullptr || !mode_) return false;
+  const int fd = modes_->Terminal();
+  modes_->SetIoctl(*mode_, K_MEDIUMRAW, savedMode_);
+  if (Request(fd, KDSKBMODE, K_MEDIUMRAW) != 0) {
+    modes_->SetIoctl(*mode_, K_UNICODE, savedMode_);
+    return false;
+  }
+  modes_->TakeIoctl(KDSKBLED, savedFlags_, savedFlags_);
+  // Lights that showed the flags follow them again; lights set to something else are set back.
+  const bool followed = savedLights_ == (savedFlags_ & kLightBits);
+  lightsUndo_ = followed ? kLightsFollowFlags : savedLights_;
+  lights_ = modes_->TakeIoctl(KDSETLED, savedFlags_ & kLightBits, lightsUndo_);
   return true;
 }
 

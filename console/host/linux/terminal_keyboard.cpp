@@ -65,7 +65,8 @@ void TerminalKeyboard::Discard() {
 void TerminalKeyboard::AskTerminal(bool askCursorColour) {
   if (ended_) return;
   askedAt_ = Clock::now();
-  const std::string queries = answers_.Ask(decoder_, askCursorColour);
+  const std::string queries =
+      std::exchange(modeBytes_, {}) + answers_.Ask(decoder_, askCursorColour);
   // The questions outstanding are a mode of their own: its settle at the end reads the answers
   // that came meanwhile.
   reports_.TakeQuestion([this] { DropUnreadAnswers(); });
@@ -84,6 +85,17 @@ std::optional<CellPos> TerminalKeyboard::StartPosition(std::chrono::milliseconds
 
 void TerminalKeyboard::AwaitAnswers(std::chrono::milliseconds within) {
   ReadUntil([this] { return !answers_.Outstanding(); }, askedAt_ + within);
+}
+
+void TerminalKeyboard::TakeNormalCursorKeys(TerminalModes& modes) {
+  constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
+  if (ended_) return;
+  // Taken writing nothing (no signals held for it), then written with the questions; taken
+  // again after every stop.
+  const auto mode = modes.TakeBytes({}, kNormalCursorKeys);
+  if (!mode || !modes.SetBytes(*mode, kNormalCursorKeys, kNormalCursorKeys)) return;
+  decoder_.SetNormalCursorKeys(true);
+  modeBytes_ = kNormalCursorKeys;
 }
 
 void TerminalKeyboard::TakeInTypedBytes() {
@@ -230,7 +242,8 @@ void TerminalKeyboard::PassEventsOn() {
   std::vector<KeyEvent> events = decoder_.TakeEvents();
   events.insert(events.end(), consoleEvents_.begin(), consoleEvents_.end());
   consoleEvents_.clear();
-  typeAhead_.Take(events);
+  // A character the code page lacks beeps, as the PC does for a key it cannot place.
+  if (typeAhead_.Take(events)) WriteAll(tty_, "\a");
 }
 
 int TerminalKeyboard::EscapeWaitMs() const {

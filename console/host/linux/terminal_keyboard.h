@@ -86,6 +86,11 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void TakeFullKeyReportsIn(TerminalModes* modes) { reports_.TakeIn(modes); }
   // The terminal has been asked to report key events in full.
   void ExpectFullKeyReports() { decoder_.SetFullKeyReports(true); }
+  // Puts the terminal's cursor keys in their normal mode (CSI A to CSI D) as a mode taken in
+  // `modes`, so that PuTTY's SS3 C and SS3 D are Ctrl-Right and Ctrl-Left; written with the
+  // questions of AskTerminal, which comes next. Given back as the normal mode too: the one a
+  // shell runs its commands in.
+  void TakeNormalCursorKeys(TerminalModes& modes);
 
   // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
   // switches to another form of key input, and when keys came while the program waited for
@@ -134,6 +139,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   // wait, which then ends at once and reads it; KeyWaiting costs no system call until then.
   bool unread_ = true;
   terminal::KeyDecoder decoder_;
+  // Mode bytes to write with the start's questions (one write for both).
+  std::string modeBytes_;
   ConsoleKeySource* consoleKeys_ = nullptr;
   std::vector<KeyEvent> consoleEvents_;
   std::optional<Clock::time_point> escapeDeadline_;

@@ -1,9 +1,12 @@
 #include "console/host/linux/terminal_modes.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -18,15 +21,17 @@ namespace {
 
 // The C library's tcsetattr reads the mode before and after setting it (three calls); on Linux
 // the C library's termios begins with the kernel's, so the mode is set with one call.
-void SetTermios(int tty, const termios& mode) noexcept {
+bool SetTermios(int tty, const termios& mode) noexcept {
+  int result = 0;
+  do {
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
-  static_assert(offsetof(termios, c_cc) == 17 && sizeof(termios) >= 36);
-  while (::ioctl(tty, TCSETS, &mode) != 0 && errno == EINTR) {
-  }
+    static_assert(offsetof(termios, c_cc) == 17 && sizeof(termios) >= 36);
+    result = ::ioctl(tty, TCSETS, &mode);
 #else
-  while (::tcsetattr(tty, TCSANOW, &mode) != 0 && errno == EINTR) {
-  }
+    result = ::tcsetattr(tty, TCSANOW, &mode);
 #endif
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 // Holds off every signal for its lifetime but the terminal's own stop signals: with SIGTTOU
@@ -53,14 +58,15 @@ class SignalsHeld {
 TerminalModes::Entry* TerminalModes::NextFree() noexcept {
   const std::size_t count = Load().filled;
   if (!HasTerminal() || ended_.load() || count == kMaxModes) return nullptr;
-  if (!entries_) {
+  std::unique_ptr<Entry>& entry = entries_[count];
+  if (!entry) {
     try {
-      entries_ = std::make_unique<std::array<Entry, kMaxModes>>();
+      entry = std::make_unique<Entry>();
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
   }
-  return &At(count);
+  return entry.get();
 }
 
 bool TerminalModes::DoesNothing(const Entry& entry, bool take) noexcept {
@@ -168,22 +174,61 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeTermios(const termios& t
   return TakeNext(*entry);
 }
 
-void TerminalModes::Apply(const Entry& entry, bool take) const noexcept {
+TerminalModes::~TerminalModes() {
+  if (const int fd = reopened_.exchange(-1); fd >= 0) ::close(fd);
+}
+
+void TerminalModes::SetDevice(std::string_view path, dev_t device) noexcept {
+  devicePath_.fill('\0');
+  device_ = device;
+  if (path.size() <= kMaxPath) path.copy(devicePath_.data(), path.size());
+}
+
+int TerminalModes::Reopened() noexcept {
+  if (const int fd = reopened_.load(); fd >= 0) return fd;
+  if (devicePath_[0] == '\0') return -1;
+  // Never as the controlling terminal: the session that had it is gone.
+  int fd = -1;
+  do {
+    fd = ::open(devicePath_.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != device_) {
+    ::close(fd);
+    return -1;
+  }
+  int expected = -1;
+  if (!reopened_.compare_exchange_strong(expected, fd)) {
+    ::close(fd);  // a handler opened it meanwhile
+    return expected;
+  }
+  return fd;
+}
+
+// Only the undo goes through a fresh open: a hung-up terminal is never taken again.
+void TerminalModes::Apply(const Entry& entry, bool take) noexcept {
+  const int fd = take ? -1 : reopened_.load();
+  if (ApplyOn(fd >= 0 ? fd : tty_, entry, take) || errno != EIO || fd >= 0 || take) return;
+  if (const int fresh = Reopened(); fresh >= 0) ApplyOn(fresh, entry, take);
+}
+
+bool TerminalModes::ApplyOn(int fd, const Entry& entry, bool take) noexcept {
   switch (entry.kind) {
     case Kind::Bytes:
-      WriteAll(tty_, take ? entry.bytes.Take() : entry.bytes.Undo());
-      return;
+      return WriteAll(fd, take ? entry.bytes.Take() : entry.bytes.Undo());
     case Kind::Ioctl: {
       const int argument = take ? entry.takeArgument.load() : entry.undoArgument.load();
-      while (::ioctl(tty_, entry.request, static_cast<unsigned long>(argument)) != 0 &&
-             errno == EINTR) {
-      }
-      return;
+      int result = 0;
+      do {
+        result = ::ioctl(fd, entry.request, static_cast<unsigned long>(argument));
+      } while (result != 0 && errno == EINTR);
+      return result == 0;
     }
     case Kind::Termios:
-      SetTermios(tty_, take ? entry.taken : entry.saved);
-      return;
+      return SetTermios(fd, take ? entry.taken : entry.saved);
   }
+  return true;
 }
 
 void TerminalModes::Suspend() noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <array>
@@ -37,9 +38,14 @@ namespace renfold::host::linux_host {
 //   sets `take` now; modes.SetIoctl(*leds, lights, oldLights) when the lights change.
 // - The terminal's termios: TakeTermios(taken, saved) (the session's raw input, see TtySession).
 // Each Take returns nothing when the list is full or there is no terminal; then nothing was
-// changed. A part that must wait after its undo at a normal end (until the terminal has taken
-// it) passes a settle action, which End runs right after that entry's undo; it is never run by a
-// signal handler.
+// changed.
+//
+// A terminal that was hung up (a Linux console whose session ended, the kernel's vhangup)
+// answers EIO on the old descriptor although the device lives on and keeps the modes: the next
+// login would find them. Given the device's path (SetDevicePath), the undo is then made through a
+// fresh open of that device. A part that must wait after its undo at a normal end (until the
+// terminal has taken it) passes a settle action, which End runs right after that entry's undo; it
+// is never run by a signal handler.
 //
 // The list counts how many of its modes are taken now (the first ones, in order of taking), and
 // each undo or take is made and counted in one step that no handler can enter: a handler that
@@ -54,8 +60,14 @@ class TerminalModes {
 
   // tty: the terminal the modes are taken on, not owned; -1: none (every Take refused).
   explicit TerminalModes(int tty) noexcept : tty_(tty) {}
+  ~TerminalModes();
   TerminalModes(const TerminalModes&) = delete;
   TerminalModes& operator=(const TerminalModes&) = delete;
+
+  // The terminal's device, opened afresh when the descriptor answers EIO (a hang-up) and used
+  // only when it is still that device; a path longer than kMaxPath is not kept.
+  static constexpr std::size_t kMaxPath = 31;
+  void SetDevice(std::string_view path, dev_t device) noexcept;
 
   bool HasTerminal() const noexcept { return tty_ >= 0; }
   int Terminal() const noexcept { return tty_; }
@@ -117,8 +129,8 @@ class TerminalModes {
 
   // The next free entry, or nullptr when the list is full, there is no terminal or no memory.
   Entry* NextFree() noexcept;
-  // Filled entries only: the list exists once one was counted.
-  Entry& At(std::size_t index) const noexcept { return (*entries_)[index]; }
+  // Filled entries only: each exists once it was counted.
+  Entry& At(std::size_t index) const noexcept { return *entries_[index]; }
   // Takes the mode of the entry just filled (unless the list is given back for a stop, when
   // Resume takes it) and counts it, with no handler between.
   ModeId TakeNext(Entry& entry) noexcept;
@@ -128,14 +140,21 @@ class TerminalModes {
   // One step of taking again: takes the first mode not taken and counts it. False when every
   // mode is taken or the modes are given back for good.
   bool TakeFirstNotTaken() noexcept;
-  void Apply(const Entry& entry, bool take) const noexcept;
+  void Apply(const Entry& entry, bool take) noexcept;
+  static bool ApplyOn(int fd, const Entry& entry, bool take) noexcept;
   // The entry's take or undo writes or sets nothing.
   static bool DoesNothing(const Entry& entry, bool take) noexcept;
+  // The descriptor to give the modes back through after a hang-up; -1 when none opens.
+  int Reopened() noexcept;
 
   int tty_;
-  // Some 20 KB: made at the first mode taken, off the stack of the program's start and not at
-  // all without a terminal. The handlers read only entries already counted.
-  std::unique_ptr<std::array<Entry, kMaxModes>> entries_;
+  std::array<char, kMaxPath + 1> devicePath_{};
+  dev_t device_ = 0;
+  std::atomic<int> reopened_{-1};
+  // Each entry (some 1.2 KB, most of it restore bytes) is made when its mode is first taken, off
+  // the stack of the program's start: a run touches the memory of the modes it takes only, and
+  // none without a terminal. The handlers read only entries already counted.
+  std::array<std::unique_ptr<Entry>, kMaxModes> entries_;
   std::atomic<std::uint32_t> counts_{0};
   std::atomic<bool> ended_{false};
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace renfold::host::linux_host {
 namespace {
@@ -30,6 +31,28 @@ std::optional<dev_t> DeviceOf(int terminal) {
   const unsigned int major = (device >> 8) & 0xFFFu;
   const unsigned int minor = (device & 0xFFu) | ((device >> 12) & 0xFFF00u);
   return ::makedev(major, minor);
+}
+
+// The name under /dev of a terminal device: the virtual consoles, the serial ports and the
+// pseudo-terminals, as the kernel's device file system names them; empty for others.
+std::string DevicePathOf(dev_t device) {
+  const unsigned int major = ::major(device);
+  const unsigned int minor = ::minor(device);
+  constexpr unsigned int kConsoleMajor = 4;
+  constexpr unsigned int kFirstSerialMinor = 64;
+  constexpr unsigned int kPtyFirstMajor = 136;
+  constexpr unsigned int kPtyLastMajor = 143;
+  constexpr unsigned int kPtysPerMajor = 256;
+  if (major == kConsoleMajor && minor >= 1 && minor < kFirstSerialMinor) {
+    return "/dev/tty" + std::to_string(minor);
+  }
+  if (major == kConsoleMajor && minor >= kFirstSerialMinor) {
+    return "/dev/ttyS" + std::to_string(minor - kFirstSerialMinor);
+  }
+  if (major >= kPtyFirstMajor && major <= kPtyLastMajor) {
+    return "/dev/pts/" + std::to_string((major - kPtyFirstMajor) * kPtysPerMajor + minor);
+  }
+  return {};
 }
 
 std::optional<dev_t> ControllingTerminalDevice() {
@@ -57,6 +80,12 @@ bool TtySession::EnterRawMode() {
   if (::ioctl(fd(), FIONREAD, &queued) == 0 && queued > 0) {
     queuedAtRawMode_ = static_cast<std::size_t>(queued);
   }
+  // Known from the standard handles' question, or asked now: the way back after a hang-up.
+  if (!deviceAsked_) {
+    device_ = DeviceOf(fd());
+    deviceAsked_ = true;
+  }
+  if (device_) modes_.SetDevice(DevicePathOf(*device_), *device_);
   termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);

@@ -28,13 +28,16 @@ WatchVerdict TypeAhead::Inspect(const KeyEvent& event) noexcept {
   return WatchVerdict::Swallow;
 }
 
-void TypeAhead::Take(const std::vector<KeyEvent>& events) {
+bool TypeAhead::Take(const std::vector<KeyEvent>& events) {
+  bool unplaceable = false;
   for (const KeyEvent& event : events) {
-    const WatchVerdict verdict = Inspect(event);
-    if (verdict == WatchVerdict::PassOn && event.givesKey && !event.release) {
-      keys_.push_back(event.key);
-    }
+    if (Inspect(event) != WatchVerdict::PassOn) continue;
+    if (const auto entered = altKeypadCode_.Take(event)) keys_.push_back(*entered);
+    if (event.release) continue;
+    if (event.givesKey) keys_.push_back(event.key);
+    unplaceable = unplaceable || event.unplaceable;
   }
+  return unplaceable;
 }
 
 PcKey TypeAhead::Pop() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/host/pc_key.h"
+#include "console/host/terminal/alt_keypad_code.h"
 
 namespace renfold::host::linux_host {
 
@@ -23,8 +24,10 @@ class TypeAhead final : public KeyWatch {
   // that finds none is kept for the next. Async-signal-safe.
   WatchVerdict Inspect(const KeyEvent& event) noexcept override;
 
-  // Every event through the watch; the keys it passes on are kept.
-  void Take(const std::vector<KeyEvent>& events);
+  // Every event through the watch; the keys it passes on are kept, as the keyboard service
+  // would take them: with the characters entered with Alt and the keypad digits. True when a
+  // press passed on was of a character it cannot place (the keyboard beeps).
+  bool Take(const std::vector<KeyEvent>& events);
   bool Empty() const { return keys_.empty(); }
   PcKey Pop();
   void Clear() { keys_.clear(); }
@@ -35,6 +38,7 @@ class TypeAhead final : public KeyWatch {
   KeyEvent heldBreakEvent_{};
   std::atomic<bool> heldBreak_{false};
   std::deque<PcKey> keys_;
+  terminal::AltKeypadCode altKeypadCode_;
 };
 
 }  // namespace renfold::host::linux_host

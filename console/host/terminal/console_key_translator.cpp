@@ -14,9 +14,14 @@ constexpr std::uint8_t kScrollLight = 1;
 constexpr std::uint8_t kNumLight = 2;
 constexpr std::uint8_t kCapsLight = 4;
 
-// The characters of the first dead keys, the ones of the Latin layouts: grave, acute,
-// circumflex, tilde, diaeresis, cedilla.
-constexpr char32_t kDeadCharacters[] = {U'`', U'\'', U'^', U'~', U'"', U','};
+// The characters the console gives its dead keys, by value: grave, acute, circumflex, tilde,
+// diaeresis, cedilla, then macron, breve, dot above, ring, double acute, caron, ogonek, iota, the
+// voiced and semi-voiced sound marks, dot below, hook, horn, stroke, comma above, reversed comma
+// above, double grave, inverted breve, comma below, currency and Greek, as ASCII stand-ins.
+constexpr char32_t kDeadCharacters[] = {
+    U'`', U'\'', U'^', U'~', U'"', U',', U'_', U'U', U'.', U'*', U'=', U'c', U'k', U'i',
+    U'#', U'o',  U'!', U'?', U'+', U'-', U')', U'(', U':', U'n', U';', U'$', U'@',
+};
 
 // The PC keyboard's Print Screen sends a fake left Shift (E0 2A) before its own code when no Shift
 // or Ctrl is held; with Alt it is the SysRq key, scan 54h.
@@ -55,6 +60,13 @@ bool IsControlCharacter(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
+// What the keypad's keys type, by their keysym values (the console's own list).
+constexpr char32_t kPadCharacters[] = U"0123456789+-*/\r,.?()#";
+
+// The PC's own modifier keys, by keycode.
+constexpr int kLeftCtrl = 29;
+constexpr int kLeftAlt = 56;
+
 KeyEvent Bare(PcKeyId key, std::uint8_t modifiers) {
   KeyEvent event = PressOf(key, modifiers);
   event.givesKey = false;
@@ -74,11 +86,37 @@ LockState LocksOfBits(std::uint8_t bits) {
 }
 
 ConsoleKeyTranslator::ConsoleKeyTranslator(Keymap keymap, LockState locks)
-    : keymap_(std::move(keymap)), locks_(locks) {}
+    : keymap_(std::move(keymap)), ownKeymap_(keymap_.HasTable(0)), locks_(locks) {}
 
 void ConsoleKeyTranslator::ForgetHeldKeys() {
   held_.fill(Held{});
   shiftDown_.fill(0);
+}
+
+bool ConsoleKeyTranslator::ModifierHeld() const {
+  for (const std::uint8_t count : shiftDown_) {
+    if (count > 0) return true;
+  }
+  return false;
+}
+
+void ConsoleKeyTranslator::KeepOnlyModifiersHeld(std::uint8_t heldBits) {
+  for (Held& held : held_) {
+    if (held.shiftBit >= 0 && (heldBits & (1U << held.shiftBit)) == 0) held = Held{};
+  }
+  for (int bit = 0; bit < keysym::kBitCount; ++bit) {
+    if ((heldBits & (1U << bit)) == 0) shiftDown_[static_cast<std::size_t>(bit)] = 0;
+  }
+}
+
+bool ConsoleKeyTranslator::HoldsModifierKey(int code) const {
+  const Held* held =
+      code >= 0 && code < kTrackedKeycodes ? &held_[static_cast<std::size_t>(code)] : nullptr;
+  return held != nullptr && held->shiftBit >= 0;
+}
+
+bool ConsoleKeyTranslator::KeyDown(int code) const {
+  return held_[static_cast<std::size_t>(code)].down;
 }
 
 ConsoleKeyTranslator::Held* ConsoleKeyTranslator::HeldOf(int code) {
@@ -95,12 +133,15 @@ int ConsoleKeyTranslator::Table() const {
 }
 
 std::uint8_t ConsoleKeyTranslator::PcModifiers() const {
-  using keysym::kAltBit, keysym::kAltGrBit, keysym::kCtrlBit, keysym::kCtrlLeftBit,
-      keysym::kCtrlRightBit, keysym::kShiftBit, keysym::kShiftLeftBit, keysym::kShiftRightBit;
-  const bool shift = BitHeld(kShiftBit) || BitHeld(kShiftLeftBit) || BitHeld(kShiftRightBit);
-  const bool ctrl = BitHeld(kCtrlBit) || BitHeld(kCtrlLeftBit) || BitHeld(kCtrlRightBit);
+  using keysym::kAltBit, keysym::kAltGrBit, keysym::kCtrlBit, keysym::kShiftBit;
+  // The keymap's other modifiers (ShiftL, CtrlL and the like) switch its tables only: Debian's
+  // Greek keymap makes CtrlL the key to its Greek letters.
+  const bool shift =
+      BitHeld(kShiftBit) || KeyDown(keycode::kLeftShift) || KeyDown(keycode::kRightShift);
+  const bool ctrl = BitHeld(kCtrlBit) || KeyDown(kLeftCtrl) || KeyDown(keycode::kRightCtrl);
   // The PC's right Alt is Alt to the keyboard service, also where the keymap makes it AltGr.
-  const bool alt = BitHeld(kAltBit) || BitHeld(kAltGrBit);
+  const bool alt =
+      BitHeld(kAltBit) || BitHeld(kAltGrBit) || KeyDown(kLeftAlt) || KeyDown(keycode::kRightAlt);
   return static_cast<std::uint8_t>((shift ? modifier::kShift : 0) | (ctrl ? modifier::kCtrl : 0) |
                                    (alt ? modifier::kAlt : 0));
 }
@@ -200,6 +241,12 @@ void ConsoleKeyTranslator::Press(int code, const Keysym& sym, ConsoleKeyEffects&
     out.push_back(Bare(*key, modifiers));
     return;
   }
+  // A key the keymap leaves empty (VoidSymbol) types nothing; the PC's Alt codes, which no
+  // keymap names, stay.
+  if (ownKeymap_ && IsSpecial(sym, keysym::kHole) && (modifiers & modifier::kAlt) == 0) {
+    out.push_back(Bare(*key, modifiers));
+    return;
+  }
   if (sym.type == keysym::kDead || sym.type == keysym::kDead2) {
     const char32_t dead = sym.type == keysym::kDead2               ? sym.value
                           : sym.value < std::size(kDeadCharacters) ? kDeadCharacters[sym.value]
@@ -211,9 +258,8 @@ void ConsoleKeyTranslator::Press(int code, const Keysym& sym, ConsoleKeyEffects&
   std::uint8_t keyModifiers = modifiers;
   if (IsNumLockPadKey(code)) {
     // The keypad gives its cursor keys (the Shift row) when Shift and Num Lock agree.
-    const bool shift = (modifiers & modifier::kShift) != 0;
-    keyModifiers = static_cast<std::uint8_t>(shift == locks_.num ? (modifiers | modifier::kShift)
-                                                                 : (modifiers & ~modifier::kShift));
+    keyModifiers = static_cast<std::uint8_t>(DigitsOnPad(code) ? (modifiers & ~modifier::kShift)
+                                                               : (modifiers | modifier::kShift));
   }
   KeyEvent event = PressOf(*key, keyModifiers);
   event.shift = (modifiers & modifier::kShift) != 0;
@@ -274,15 +320,26 @@ std::optional<char32_t> ConsoleKeyTranslator::Character(int code, const Keysym& 
       if (other->type == keysym::kLatin || other->type == keysym::kLetter) return other->value;
       return sym.value;
     }
-    case keysym::kPad: {
-      // The decimal key of layouts that write a comma; a digit key only with Num Lock.
-      const bool shift = (PcModifiers() & modifier::kShift) != 0;
-      if (sym.value == keysym::kPadComma && shift != locks_.num) return U',';
-      return std::nullopt;
-    }
+    case keysym::kPad:
+      return PadCharacter(code, sym.value);
     default:
       return std::nullopt;
   }
+}
+
+// The keypad keys that Num Lock switches give their digit, comma or dot when Shift and Num Lock
+// differ (the PC's rule), else the cursor key of the PC key table; the others their character.
+std::optional<char32_t> ConsoleKeyTranslator::PadCharacter(int code, std::uint8_t value) const {
+  if (value >= std::size(kPadCharacters) - 1 || value == keysym::kPadEnter) return std::nullopt;
+  const bool numbered = value <= 9 || value == keysym::kPadComma || value == keysym::kPadDot;
+  if (numbered && !DigitsOnPad(code)) return std::nullopt;
+  return kPadCharacters[value];
+}
+
+bool ConsoleKeyTranslator::DigitsOnPad(int code) const {
+  if (!IsNumLockPadKey(code)) return locks_.num;
+  const bool shift = (PcModifiers() & modifier::kShift) != 0;
+  return shift != locks_.num;
 }
 
 void ConsoleKeyTranslator::TakeCharacter(KeyEvent& event, std::optional<char32_t> character,
@@ -292,6 +349,9 @@ void ConsoleKeyTranslator::TakeCharacter(KeyEvent& event, std::optional<char32_t
   char32_t c = *character;
   const bool ctrl = (PcModifiers() & modifier::kCtrl) != 0;
   const std::uint8_t keyScan = event.givesKey ? event.key.scan : event.scan;
+  // As in the console, a pending accent meets every character, Esc and Delete included: it is
+  // typed first unless the two compose.
+  if (diacritic_ && !composeNext_) c = WithDiacritic(c, out);
   if (ctrl) {
     // Ctrl with a letter of the layout gives its control code; other combinations keep the PC's.
     if (c < 0x20) {
@@ -309,14 +369,14 @@ void ConsoleKeyTranslator::TakeCharacter(KeyEvent& event, std::optional<char32_t
     event.key = {};
     return;
   }
-  if (diacritic_) c = WithDiacritic(c, out);
   const auto byte = UnicodeToCp437(c);
   if (byte && *byte >= 0x20) {
     event.givesKey = true;
-    event.key = {*byte, keyScan};
+    event.key = TypedCharacterKey(*byte, keyScan);
   } else {
     event.givesKey = false;
     event.key = {};
+    event.unplaceable = true;
   }
 }
 

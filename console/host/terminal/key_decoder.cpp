@@ -17,7 +17,6 @@ using modifier::kShift;
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kCtrlCByte = 0x03;
-constexpr std::uint8_t kPrintScreenByte = 0x1C;  // the Linux console's Print Screen
 constexpr std::uint8_t kBelByte = 0x07;
 constexpr std::uint8_t kCancelByte = 0x18;      // CAN: ends a string, dropped with it
 constexpr std::uint8_t kSubstituteByte = 0x1A;  // SUB: the same
@@ -273,8 +272,6 @@ std::optional<CellPos> KeyDecoder::TakeCursorReport() {
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEscByte) {
     state_ = State::Escape;
-  } else if (linuxConsole_ && byte == kPrintScreenByte) {
-    events_.push_back(PressOf(keys::kPrintScreen, kCtrl));
   } else if (byte < 0x80) {
     EmitTyped(byte, 0);
   } else if (highBytes_) {
@@ -417,6 +414,10 @@ void KeyDecoder::FinishSequence(std::uint8_t final) {
   switch (form) {
     case State::Ss3:
       decoded = Lookup(Form::Ss3, final, LetterModifiers(params_.data(), paramCount_, true));
+      // In the cursor keys' normal mode the arrows send CSI: SS3 with an arrow is PuTTY's Ctrl.
+      if (decoded && normalCursorKeys_ && paramCount_ == 0 && final >= 'A' && final <= 'D') {
+        decoded->modifiers = static_cast<std::uint8_t>(decoded->modifiers | kCtrl);
+      }
       break;
     case State::LinuxConsole:
       decoded = Lookup(Form::LinuxConsole, final, std::uint8_t{0});

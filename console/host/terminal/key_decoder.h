@@ -67,9 +67,13 @@ class KeyDecoder {
   // of terminals whose keypad stays in normal mode.
   void SetFullKeyReports(bool on) { fullKeyReports_ = on; }
   // The terminal is the Linux console sending the bytes of its keys: its CSI P is the Pause key
-  // (not the Del of terminals whose keypad stays in normal mode) and the byte 1Ch is what Print
-  // Screen sends, Ctrl+PrtSc to the PC.
+  // (not the Del of terminals whose keypad stays in normal mode). Its Print Screen sends the byte
+  // 1Ch, which is Ctrl-\ there as everywhere: the byte cannot tell the two apart, and Ctrl-\ is a
+  // key of the line editor.
   void SetLinuxConsole(bool on) { linuxConsole_ = on; }
+  // The terminal's cursor keys are in their normal mode (CSI A to CSI D): SS3 A to SS3 D are then
+  // Ctrl with the arrows, as PuTTY sends them.
+  void SetNormalCursorKeys(bool on) { normalCursorKeys_ = on; }
   // The terminal types in a single-byte character set, not UTF-8: a byte beyond ASCII is the
   // character the table gives it (dropped where there is none, or code page 437 lacks it).
   void SetHighByteCharacters(const HighByteCharacters& characters) { highBytes_ = characters; }
@@ -143,6 +147,7 @@ class KeyDecoder {
   int attributesAnswers_ = 0;  // not yet taken
   bool fullKeyReports_ = false;
   bool linuxConsole_ = false;
+  bool normalCursorKeys_ = false;
   std::optional<HighByteCharacters> highBytes_;
   UnreportedBreak unreportedBreak_;
   std::vector<KeyEvent> events_;

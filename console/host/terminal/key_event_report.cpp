@@ -107,10 +107,11 @@ void TakeText(KeyEvent& event, std::span<const char32_t> text) {
   if (!characterKey) return;
   if (byte) {
     event.givesKey = true;
-    event.key = {*byte, event.key.scan != 0 ? event.key.scan : event.scan};
+    event.key = TypedCharacterKey(*byte, event.key.scan != 0 ? event.key.scan : event.scan);
   } else {
     event.givesKey = false;
     event.key = {};
+    event.unplaceable = true;
   }
 }
 
@@ -157,12 +158,19 @@ std::optional<std::uint8_t> ModifierKeyBit(int number) {
 
 }  // namespace
 
+PcKey TypedCharacterKey(std::uint8_t character, std::uint8_t scanCode) {
+  constexpr std::uint8_t kExtendedMarker = 0xE0;
+  return {character, character == kExtendedMarker ? std::uint8_t{0} : scanCode};
+}
+
 void AppendCharacter(std::vector<KeyEvent>& out, char32_t codePoint) {
-  const auto byte = TypedByte(codePoint);
-  if (!byte) return;
   KeyEvent event;
-  event.givesKey = true;
-  event.key = {*byte, 0};
+  if (const auto byte = TypedByte(codePoint)) {
+    event.givesKey = true;
+    event.key = {*byte, 0};
+  } else {
+    event.unplaceable = true;
+  }
   out.push_back(event);
 }
 

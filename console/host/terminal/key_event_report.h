@@ -38,9 +38,15 @@ bool AppendNumberedKey(std::vector<KeyEvent>& out, int number, const KeyReport& 
 
 // A character that no key of its own stands for (a diacritic typed alone, a character beyond
 // ASCII, a further character of a composed sequence): scan code 0, as the characters entered with
-// Alt and the keypad. Nothing for a character without a code page 437 byte or for the code page's
-// symbols of the control codes, which as keys would act as Enter, Backspace or Ctrl-C.
+// Alt and the keypad. A character without a code page 437 byte, or one of the code page's
+// symbols of the control codes (as keys they would act as Enter, Backspace or Ctrl-C), cannot be
+// placed: its event gives no key and beeps.
 void AppendCharacter(std::vector<KeyEvent>& out, char32_t codePoint);
+
+// The key code of a character typed on a key: the character with the key's scan code, but code
+// page 437's alpha (E0h) with scan code 0, as entered with Alt and the keypad: with a scan code it
+// is the enhanced keyboard's marker of an extended key.
+PcKey TypedCharacterKey(std::uint8_t character, std::uint8_t scanCode);
 
 // The events for a PC key named otherwise (the letter and '~' forms of cursor and function keys).
 void AppendPcKey(std::vector<KeyEvent>& out, PcKeyId key, const KeyReport& report);

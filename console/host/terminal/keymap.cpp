@@ -22,25 +22,26 @@ Keysym DecodeKeysym(std::uint16_t entry) {
 }
 
 void Keymap::AddTable(int table) {
-  if (!InRange(table, 0) || tables_[static_cast<std::size_t>(table)]) return;
-  auto& entries = tables_[static_cast<std::size_t>(table)].emplace();
-  entries.fill(kHoleEntry);
+  if (!InRange(table, 0) || HasTable(table)) return;
+  tables_.emplace_back().fill(kHoleEntry);
+  slots_[static_cast<std::size_t>(table)] = static_cast<std::uint16_t>(tables_.size());
 }
 
 void Keymap::Set(int table, int keycode, std::uint16_t entry) {
   if (!InRange(table, keycode)) return;
   AddTable(table);
-  (*tables_[static_cast<std::size_t>(table)])[static_cast<std::size_t>(keycode)] = entry;
+  const std::size_t slot = slots_[static_cast<std::size_t>(table)] - 1U;
+  tables_[slot][static_cast<std::size_t>(keycode)] = entry;
 }
 
 bool Keymap::HasTable(int table) const {
-  return InRange(table, 0) && tables_[static_cast<std::size_t>(table)].has_value();
+  return InRange(table, 0) && slots_[static_cast<std::size_t>(table)] != 0;
 }
 
 std::optional<Keysym> Keymap::Entry(int table, int keycode) const {
   if (!InRange(table, keycode) || !HasTable(table)) return std::nullopt;
-  return DecodeKeysym(
-      (*tables_[static_cast<std::size_t>(table)])[static_cast<std::size_t>(keycode)]);
+  const std::size_t slot = slots_[static_cast<std::size_t>(table)] - 1U;
+  return DecodeKeysym(tables_[slot][static_cast<std::size_t>(keycode)]);
 }
 
 }  // namespace renfold::host::terminal

@@ -31,7 +31,7 @@ inline constexpr std::uint8_t kTypeCount = 15;
 inline constexpr std::uint8_t kUnicode = 0xFF;  // not the console's: a Unicode character
 
 // Values of the special keys.
-inline constexpr std::uint8_t kHole = 0;
+inline constexpr std::uint8_t kHole = 0;  // also VoidSymbol: the key types nothing
 inline constexpr std::uint8_t kEnter = 1;
 inline constexpr std::uint8_t kCapsLock = 7;
 inline constexpr std::uint8_t kNumLock = 8;
@@ -43,8 +43,11 @@ inline constexpr std::uint8_t kNextConsole = 17;
 inline constexpr std::uint8_t kBareNumLock = 19;
 inline constexpr std::uint8_t kNoSuchTable = 127;
 
-// Values of the keypad comma (the decimal key of many layouts).
-inline constexpr std::uint8_t kPadComma = 13;
+// Values of the keypad keys: the digits 0 to 9, then + - * / Enter , . +- ( ).
+inline constexpr std::uint8_t kPadEnter = 14;
+inline constexpr std::uint8_t kPadComma = 15;  // the decimal key of layouts that write a comma
+inline constexpr std::uint8_t kPadDot = 16;
+inline constexpr std::uint8_t kPadValueCount = 20;
 
 // Bits of the shift state; a table's number is the set of bits held.
 inline constexpr int kShiftBit = 0;
@@ -75,11 +78,12 @@ struct Composition {
   char32_t result = 0;
 };
 
-// The tables of the shift states made of Shift, AltGr, Ctrl and Alt (the ones keymaps use),
-// for the keycodes below 128, and the compose table.
+// The tables of every shift state the keymap has (any set of the eight modifier bits: Debian's
+// Greek keymap switches with CtrlL, tables 64 and up), for the keycodes below 128, and the
+// compose table. Only the tables present take room.
 class Keymap {
  public:
-  static constexpr int kTableCount = 16;
+  static constexpr int kTableCount = 1 << keysym::kBitCount;
   static constexpr int kKeycodeCount = 128;
 
   // Makes the table present, every entry a hole until set.
@@ -92,7 +96,10 @@ class Keymap {
   std::vector<Composition> compositions;
 
  private:
-  std::array<std::optional<std::array<std::uint16_t, kKeycodeCount>>, kTableCount> tables_{};
+  using Table = std::array<std::uint16_t, kKeycodeCount>;
+  // For each shift state, 1 + its place in tables_, or 0 when the keymap has no such table.
+  std::array<std::uint16_t, kTableCount> slots_{};
+  std::vector<Table> tables_;
 };
 
 }  // namespace renfold::host::terminal

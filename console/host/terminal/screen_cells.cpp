@@ -27,17 +27,18 @@ std::string ScreenCells::RowText(int row) const {
 
 bool ScreenCells::Written(int row, int column) const {
   if (row < 1 || row > size_.rows || column < 1 || column > size_.columns) return false;
-  return written_[Index(row, column)];
+  return written_[Index(row, column)] != 0;
 }
 
 std::optional<ColumnSpan> ScreenCells::WrittenSpan(int row) const {
   if (row < 1 || row > size_.rows) return std::nullopt;
   const auto begin = written_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
   const auto end = begin + size_.columns;
-  const auto first = std::find(begin, end, true);
+  constexpr std::uint8_t kWritten = 1;
+  const auto first = std::find(begin, end, kWritten);
   if (first == end) return std::nullopt;
   const auto last =
-      std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(first), true);
+      std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(first), kWritten);
   return ColumnSpan{static_cast<int>(first - begin) + 1, static_cast<int>(last.base() - begin)};
 }
 
@@ -59,12 +60,12 @@ void ScreenCells::Reset(ScreenSize size) {
   size_ = {std::clamp(size.columns, 0, kLargest.columns), std::clamp(size.rows, 0, kLargest.rows)};
   const auto count = static_cast<std::size_t>(size_.columns) * static_cast<std::size_t>(size_.rows);
   cells_.assign(count, Cell{});
-  written_.assign(count, false);
+  written_.assign(count, 0);
   usedFrom_.assign(static_cast<std::size_t>(size_.rows), 0);
 }
 
 void ScreenCells::WriteAll() {
-  written_.assign(written_.size(), true);
+  written_.assign(written_.size(), 1);
   usedFrom_.assign(usedFrom_.size(), 1);
 }
 
@@ -76,7 +77,7 @@ void ScreenCells::Write(CellPos at, std::string_view characters, std::uint8_t at
     if (column > size_.columns) break;
     if (column >= 1) {
       cells_[Index(at.row, column)] = {static_cast<std::uint8_t>(c), attribute};
-      written_[Index(at.row, column)] = true;
+      written_[Index(at.row, column)] = 1;
     }
     ++column;
   }
@@ -93,7 +94,7 @@ void ScreenCells::ScrollUp(int top, int bottom, std::uint8_t attribute) {
             Cell{' ', attribute});
   std::copy(written_.begin() + offset(top + 1), written_.begin() + offset(bottom + 1),
             written_.begin() + offset(top));
-  std::fill(written_.begin() + offset(bottom), written_.begin() + offset(bottom + 1), true);
+  std::fill(written_.begin() + offset(bottom), written_.begin() + offset(bottom + 1), 1);
   const auto used = usedFrom_.begin();
   std::copy(used + top, used + bottom, used + (top - 1));
   usedFrom_[static_cast<std::size_t>(bottom - 1)] = 1;

@@ -70,7 +70,8 @@ class ScreenCells {
 
   ScreenSize size_;
   std::vector<Cell> cells_;
-  std::vector<bool> written_;
+  // Per cell, 1 when written: bytes rather than bits, so that a scroll moves them in one copy.
+  std::vector<std::uint8_t> written_;
   std::vector<int> usedFrom_;  // per row; 0: not used
 };
 
