@@ -195,20 +195,22 @@ class StalledSpoolerTest : public SpoolerOnHoldTest {
   }
 
   // The copy switched on and replies typed until the spooler's pipe is full and the program
-  // sleeps (the copy of a 200-character path, shown back and refused, is some 600 bytes: a dozen
-  // replies are more than the pipe takes, and fit in the terminal's input at once). It sleeps in
-  // the wait for the printer, or in a write of the screen just before it; either way the next
-  // byte for the printer has to wait.
+  // sleeps (the copy of a 200-character path, shown back and refused, is some 600 bytes: a few
+  // replies more than the pipe takes, a dozen for a page, fit in the terminal's input at once).
+  // It sleeps in the wait for the printer, or in a write of the screen just before it; either way
+  // the next byte for the printer has to wait.
   void FillTheSpooler() {
     ASSERT_NO_FATAL_FAILURE(Start(spool_.Path().string()));
     terminal_.SendBytes(kReportedCtrlPrintScreen);
     terminal_.SendBytes(ReportedTyping("c:\\games\\cards\r"));
-    ASSERT_TRUE(terminal_.WaitFor([&] { return PipeFill().second == 4096; },
+    // The pipe as small as the system makes it: a page.
+    ASSERT_TRUE(terminal_.WaitFor([&] { return PipeFill().second > 0; },
                                   "the spooler to make its pipe small"));
+    const int replyCount = (PipeFill().second + 599) / 600 + 5;
     std::string path = "c:";
     while (path.size() < 200) path += "\\abcdefgh";
     std::string replies;
-    for (int reply = 0; reply < 12; ++reply) replies += "n\r" + path + "\r";
+    for (int reply = 0; reply < replyCount; ++reply) replies += "n\r" + path + "\r";
     terminal_.SendBytes(replies);
     ASSERT_TRUE(terminal_.WaitFor(
         [&] {
