@@ -247,6 +247,26 @@ TEST_F(PrinterWait, AFaultPostedMeanwhileIsReportedAtThePrinterCopy) {
   EXPECT_EQ(run.console.Trap().errorLocation, console::site::kPrinterCopy);
 }
 
+// Paused while the printer waits: the program is held there until a key resumes it (the key
+// swallowed), then the copy goes on.
+TEST_F(PrinterWait, APauseHoldsTheProgramThereUntilAKey) {
+  int waits = 0;
+  CopyOn(3, [&] {
+    if (++waits == 1) {
+      run.console.KeyboardWatch(CtrlKey(host::scan::kNumLock));
+    } else {
+      run.dos.printerRoom = 100;
+    }
+  });
+  run.keyboard.Idle().Type("x");
+  run.Do([&] { run.console.PrintLine("abcdef"); });
+  EXPECT_FALSE(run.ended);
+  EXPECT_TRUE(run.keyboard.ScriptDone());
+  EXPECT_FALSE(run.keyboard.KeyWaiting());  // the key that resumed it was swallowed
+  EXPECT_EQ(run.dos.printer, "abcdef\r\n");
+  EXPECT_EQ(waits, 2);
+}
+
 // Switched off while a byte waits: the rest of the copy is dropped (even of a reply echoed
 // byte by byte), nothing fails, and the output goes on on the screen.
 TEST_F(PrinterWait, TheCopySwitchedOffMeanwhileDropsTheRest) {
