@@ -37,8 +37,8 @@ class PrintSpooler {
   PrintSpooler(const PrintSpooler&) = delete;
   PrintSpooler& operator=(const PrintSpooler&) = delete;
 
-  // A write waits in the program's wait (not owned; nullptr: in poll() alone, which a signal
-  // does not end).
+  // Await waits in the program's wait (not owned; nullptr: in poll() on the pipe alone, which
+  // only a signal that comes during the very call ends).
   void WaitIn(InputWait* wait) { wait_ = wait; }
   // While a write waits, input on keys (the terminal, not owned; -1: none) ends the wait too,
   // once takeIn has taken it in (the keys pass the keyboard's watch there); takeIn returns false
