@@ -63,9 +63,4 @@ def initramfs(build_bin, folder, modules, order, nfs_cache):
     _text(root, "etc/exports", EXPORTS)
     _ext4_image(root / "images" / "casefold.img", casefold=True)
     _ext4_image(root / "images" / "nfs.img", casefold=False)
-    archive = folder / "initramfs.cpio"
-    names = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
-    with open(archive, "wb") as out:
-        subprocess.run(["cpio", "--quiet", "-o", "-H", "newc"], cwd=root, input=names,
-                       stdout=out, check=True)
-    return archive
+    return guest_image.pack(root, folder / "initramfs.cpio")

@@ -113,7 +113,11 @@ def initramfs(build_bin, folder):
     _install_keymap_tools(root)
     if os.path.isdir(LOCALE):
         shutil.copytree(LOCALE, root / LOCALE.lstrip("/"))
-    archive = folder / "initramfs.cpio"
+    return pack(root, folder / "initramfs.cpio")
+
+
+def pack(root, archive):
+    """The folder `root` as an initramfs archive (cpio, newc) at `archive`."""
     names = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
     with open(archive, "wb") as out:
         subprocess.run(["cpio", "--quiet", "-o", "-H", "newc"], cwd=root, input=names,
