@@ -116,6 +116,10 @@ void TakeTerminal(TtySession& tty, Services& services) {
   keyboard.SetHangUpAction([] { EndAsBySignal(SIGHUP); });
   services.dos.UseTerminal(&tty);
   services.dos.WaitIn(&services.wait);
+  services.dos.WatchKeysWhilePrinting(tty.fd(), [&keyboard] {
+    keyboard.TakeInTypedBytes();
+    return !keyboard.InputEnded();
+  });
   // The break key (SIGINT) goes through the keyboard to the watch the console installs there.
   InstallSignalHandlers({&tty.Modes(), &keyboard, services.wait.WakeFd(), &services.divideError,
                          &services.video.RedrawRequested()});

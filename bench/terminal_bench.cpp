@@ -1,12 +1,16 @@
-// What the terminal receives: bytes and writes per typed key at a prompt, and the speed of the
-// key decoder.
+// What the terminal receives: bytes and writes per typed key at a prompt, the speed of the key
+// decoder, and the cost of giving the terminal's modes back for a stop and taking them again.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "console/console.h"
+#include "console/host/linux/terminal_modes.h"
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/terminal/terminal_screen.h"
 #include "tests/fakes/fake_dos.h"
@@ -71,5 +75,36 @@ void DecodeTypedText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<long>(state.iterations()) * static_cast<long>(input.size()));
 }
 BENCHMARK(DecodeTypedText);
+
+// The modes a run in a terminal emulator takes (raw input, the screen's four, a question
+// outstanding), given back for a stop and taken again: each step that writes or sets something
+// is made with the signals held, so that no handler comes between it and its count. The bytes go
+// to /dev/null, so that only the program's side is measured.
+void GiveBackForAStopAndTakeAgain(benchmark::State& state) {
+  const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (sink < 0) {
+    state.SkipWithError("no /dev/null");
+    return;
+  }
+  {
+    renfold::host::linux_host::TerminalModes modes(sink);
+    modes.TakeTermios(termios{}, termios{});
+    for (const char* undo : {"\x1b[0 q\x1b[?25h", "\x1b[0m",
+                             "\x1b"
+                             "7\x1b[r\x1b"
+                             "8",
+                             "\x1b[?7h"}) {
+      modes.TakeBytes(undo, undo);
+    }
+    modes.TakeBytes({}, {});
+    for (auto _ : state) {
+      modes.Suspend();
+      benchmark::DoNotOptimize(modes.Resume());
+    }
+    modes.GiveBack();
+  }
+  ::close(sink);
+}
+BENCHMARK(GiveBackForAStopAndTakeAgain);
 
 }  // namespace

@@ -127,10 +127,31 @@ void ConsoleOutput::ScreenChar(std::uint8_t byte) {
 }
 
 void ConsoleOutput::EchoToPrinter(std::uint8_t byte) {
+  if (!state_.printerEcho) return;  // switched off while an earlier byte waited
   std::string bytes(1, static_cast<char>(byte));
   if (byte == kCarriageReturn) bytes += '\n';
-  if (!dos_.Write(host::kPrinter, bytes))
-    trap_.RaiseError(error::kDeviceIoError, site::kPrinterCopy);
+  WriteToPrinter(bytes);
+}
+
+void ConsoleOutput::WriteToPrinter(std::string_view bytes) {
+  const unsigned long copy = echoSwitches_;
+  while (!bytes.empty()) {
+    const host::PrinterWrite write = dos_.WritePrinter(bytes);
+    bytes.remove_prefix(std::min(write.written, bytes.size()));
+    if (write.end == host::PrinterWrite::End::Failed) {
+      trap_.RaiseError(error::kDeviceIoError, site::kPrinterCopy);
+    }
+    if (write.end != host::PrinterWrite::End::Full) continue;
+    FlushOutput();  // what was written so far shows while the printer waits
+    const host::PrinterWaitEnd waited = dos_.AwaitPrinter();
+    if (waited == host::PrinterWaitEnd::Failed) {
+      trap_.RaiseError(error::kDeviceIoError, site::kPrinterCopy);
+    }
+    if (waited == host::PrinterWaitEnd::Interrupted && printerWait_ != nullptr) {
+      printerWait_->WhilePrinterWaits();
+      if (echoSwitches_ != copy) return;  // the rest belonged to the copy switched off
+    }
+  }
 }
 
 void ConsoleOutput::AppendStreamByte(std::string& bytes, std::uint8_t byte) {
@@ -226,6 +247,7 @@ void ConsoleOutput::MoveTo(int row, int column) {
 
 void ConsoleOutput::TogglePrinterEcho() {
   state_.printerEcho = !state_.printerEcho;
+  ++echoSwitches_;
   if (!state_.printerEcho) dos_.ClosePrinter();
 }
 

@@ -7,6 +7,7 @@
 #include "console/error_trap.h"
 #include "console/host/dos.h"
 #include "console/host/video.h"
+#include "console/printer_wait.h"
 
 namespace renfold::console {
 
@@ -56,10 +57,13 @@ class ConsoleOutput {
   void PlaceVisibleCursor();
   // Scrolls of the text window so far, so that a reply line can follow its rows.
   unsigned long ScrollCount() const { return scrollCount_; }
-  // One byte to the printer copy.
+  // One byte to the printer copy, while it is on. A printer that cannot take it yet lets the
+  // program act on what comes meanwhile (printer wait); the copy switched off then drops the rest.
   void EchoToPrinter(std::uint8_t byte);
   // Switches the printer copy on or off; switched off, the printer is closed.
   void TogglePrinterEcho();
+  // What runs each time a signal or a key ends a printer's wait (not owned; nullptr: nothing).
+  void SetPrinterWait(PrinterWait* wait) { printerWait_ = wait; }
 
   // Writes what is gathered for standard output, then the screen's buffered bytes: before the
   // program waits for a key.
@@ -75,6 +79,7 @@ class ConsoleOutput {
  private:
   void AppendStreamByte(std::string& bytes, std::uint8_t byte);
   void WriteStream(std::string_view text);
+  void WriteToPrinter(std::string_view bytes);
 
   host::Video& video_;
   host::Dos& dos_;
@@ -82,6 +87,8 @@ class ConsoleOutput {
   ConsoleState state_;
   bool consoleUsed_ = false;
   unsigned long scrollCount_ = 0;  // scrolls of the text window so far, for the prompted read
+  PrinterWait* printerWait_ = nullptr;
+  unsigned long echoSwitches_ = 0;  // switches of the printer copy so far
 };
 
 }  // namespace renfold::console

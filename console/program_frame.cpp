@@ -34,9 +34,11 @@ ProgramFrame::ProgramFrame(host::Video& video, host::Keyboard& keyboard, host::D
                            ConsoleOutput& output, ErrorTrap& trap)
     : video_(video), keyboard_(keyboard), dos_(dos), output_(output), trap_(trap) {
   trap_.SetFatalEnd(this);
+  output_.SetPrinterWait(this);
 }
 
 ProgramFrame::~ProgramFrame() {
+  output_.SetPrinterWait(nullptr);
   trap_.SetFatalEnd(nullptr);
 }
 
@@ -102,6 +104,11 @@ void ProgramFrame::WaitWhilePaused() {
   if (frame_.eventPending.load()) return;
   output_.FlushOutput();
   keyboard_.WaitForInput();
+}
+
+void ProgramFrame::WhilePrinterWaits() {
+  PollKeyboard(site::kPrinterCopy);
+  output_.FlushOutput();  // what was written so far, and a redraw asked for meanwhile
 }
 
 void ProgramFrame::PostFault(int number) noexcept {

@@ -13,6 +13,7 @@
 #include "console/host/keyboard.h"
 #include "console/host/pc_key.h"
 #include "console/host/video.h"
+#include "console/printer_wait.h"
 
 namespace renfold::console {
 
@@ -36,7 +37,7 @@ struct ConsoleFrame {
 // The frame around the dialogue: the start, the break poll with the pause and the printer
 // switch, the keyboard watch, and the one way the program ends. Owns ConsoleFrame. Stands on the
 // output and the trap; the trap's fatal report ends the program here (FatalEnd).
-class ProgramFrame final : private host::KeyWatch, private FatalEnd {
+class ProgramFrame final : private host::KeyWatch, private FatalEnd, private PrinterWait {
  public:
   ProgramFrame(host::Video& video, host::Keyboard& keyboard, host::Dos& dos, ConsoleOutput& output,
                ErrorTrap& trap);
@@ -65,6 +66,8 @@ class ProgramFrame final : private host::KeyWatch, private FatalEnd {
     return KeyboardWatch(event);
   }
   [[noreturn]] void EndWithFatalReport(std::string_view report) override;
+  // The break poll while a printer write waits; a posted fault is the printer copy's failure.
+  void WhilePrinterWaits() override;
 
   void WaitWhilePaused();
   void HoldForKey();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,25 @@ struct StdinByte {
   friend bool operator==(const StdinByte&, const StdinByte&) = default;
 };
 
+// What a write to the printer did: the bytes it took, and how it ended.
+struct PrinterWrite {
+  enum class End {
+    Done,    // every byte taken
+    Failed,  // the printer failed (none to be found, or gone)
+    Full,    // the printer takes no more bytes now: AwaitPrinter, then write the rest
+  };
+  std::size_t written = 0;
+  End end = End::Done;
+  friend bool operator==(const PrinterWrite&, const PrinterWrite&) = default;
+};
+
+// How a wait for the printer ended.
+enum class PrinterWaitEnd {
+  Room,         // it takes bytes again
+  Interrupted,  // a signal or a key came first: the caller acts on it, then writes again
+  Failed,       // it has taken nothing for too long: it has stopped for good
+};
+
 inline constexpr int kStdin = 0;
 inline constexpr int kStdout = 1;
 inline constexpr int kPrinter = 4;
@@ -57,8 +77,13 @@ class Dos {
   virtual bool NetworkInstalled() = 0;
   // True when the handle (0 or 1) is a character device that is the console.
   virtual bool IsConsole(int handle) = 0;
-  // Writes bytes to standard output (handle 1) or the printer (handle 4); false on failure.
+  // Writes bytes to standard output (handle 1); false on failure.
   virtual bool Write(int handle, std::string_view bytes) = 0;
+  // Writes bytes to the printer (handle 4), as many as it takes now, without waiting.
+  virtual PrinterWrite WritePrinter(std::string_view bytes) = 0;
+  // Waits until the printer, full after a write, takes bytes again: as long as it is slow and
+  // has not stopped for good. A signal or a key ends the wait early.
+  virtual PrinterWaitEnd AwaitPrinter() = 0;
   // Reads one byte from standard input; nothing at the end of the input or when a signal came
   // while it waited (StdinByte::interrupted).
   virtual StdinByte ReadStdinByte() = 0;

@@ -57,4 +57,8 @@ bool WaitsWithNothingPending(pid_t pid) {
   return IsWaitForInput(BlockedIn(pid)) && NothingPending(pid);
 }
 
+bool SleepsWithNothingPending(pid_t pid) {
+  return BlockedIn(pid) >= 0 && NothingPending(pid);
+}
+
 }  // namespace renfold::test

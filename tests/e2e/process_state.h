@@ -9,4 +9,7 @@ namespace renfold::test {
 // runs until the next one. False when the process cannot be looked at.
 bool WaitsWithNothingPending(pid_t pid);
 
+// The process (a child of this one) sleeps in a system call, whichever, with no signal pending.
+bool SleepsWithNothingPending(pid_t pid);
+
 }  // namespace renfold::test

@@ -1,5 +1,6 @@
 #include "tests/fakes/fake_dos.h"
 
+#include <algorithm>
 #include <new>
 
 namespace renfold::test {
@@ -9,13 +10,25 @@ bool FakeDos::IsConsole(int handle) {
 }
 
 bool FakeDos::Write(int handle, std::string_view bytes) {
-  if (handle == host::kPrinter) {
-    if (printerFails) return false;
-    printer += bytes;
-    return true;
-  }
+  if (handle != host::kStdout) return false;
   output += bytes;
   return true;
+}
+
+host::PrinterWrite FakeDos::WritePrinter(std::string_view bytes) {
+  using End = host::PrinterWrite::End;
+  if (printerFails) return {0, End::Failed};
+  const std::size_t taken = printerRoom ? std::min(*printerRoom, bytes.size()) : bytes.size();
+  printer += bytes.substr(0, taken);
+  if (printerRoom) *printerRoom -= taken;
+  return {taken, taken == bytes.size() ? End::Done : End::Full};
+}
+
+host::PrinterWaitEnd FakeDos::AwaitPrinter() {
+  if (++printerWaits > kPrinterWaitLimit) return host::PrinterWaitEnd::Failed;
+  if (whilePrinterWaits) whilePrinterWaits();
+  return printerRoom && *printerRoom == 0 ? host::PrinterWaitEnd::Interrupted
+                                          : host::PrinterWaitEnd::Room;
 }
 
 host::StdinByte FakeDos::ReadStdinByte() {

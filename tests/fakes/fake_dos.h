@@ -22,6 +22,8 @@ class FakeDos final : public host::Dos {
   bool NetworkInstalled() override { return network; }
   bool IsConsole(int handle) override;
   bool Write(int handle, std::string_view bytes) override;
+  host::PrinterWrite WritePrinter(std::string_view bytes) override;
+  host::PrinterWaitEnd AwaitPrinter() override;
   host::StdinByte ReadStdinByte() override;
   void PlainOutput(char character) override {
     output += character;
@@ -43,6 +45,14 @@ class FakeDos final : public host::Dos {
   std::string plain;    // the plain output alone
   std::string printer;  // bytes of the printer copy
   bool printerFails = false;
+  // The bytes the printer takes before it is full (unset: all). Each wait for it runs
+  // whilePrinterWaits (where the test posts what comes meanwhile, and may give room) and ends
+  // with room when there is some, else interrupted; after kPrinterWaitLimit waits it fails, as a
+  // printer that has stopped for good.
+  std::optional<std::size_t> printerRoom;
+  std::function<void()> whilePrinterWaits;
+  int printerWaits = 0;
+  static constexpr int kPrinterWaitLimit = 100;
   int printerCloses = 0;
   struct RenameCall {
     std::string oldName;

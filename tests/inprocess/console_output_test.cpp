@@ -1,9 +1,11 @@
 // The colour text output on an in-memory screen: the fit rule, wrapping, scrolling, colours,
-// the start position and redirected standard output.
+// the start position, redirected standard output and the printer copy.
 #include <gtest/gtest.h>
 
+#include "console/error_sites.h"
 #include "console/error_texts.h"
 #include "tests/inprocess/program_run.h"
+#include "tests/support/dialogue_texts.h"
 
 namespace renfold::test {
 namespace {
@@ -199,6 +201,96 @@ TEST(PrinterCopy, ScreenBytesAreCopiedWithLineFeedAfterCarriageReturn) {
   run.Do([&] { run.console.PrintText("c"); });
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.console.Trap().lastError, console::error::kDeviceIoError);
+}
+
+// A printer that cannot take the copy yet: each time a signal or a key ends its wait, the
+// program acts on what came, as a prompt does while it waits for a key.
+class PrinterWait : public ::testing::Test {
+ protected:
+  // The copy switched on (Ctrl+PrtSc through the break poll); the printer takes `room` bytes,
+  // then waits, and whilePrinterWaits runs at each wait.
+  void CopyOn(std::size_t room, std::function<void()> whilePrinterWaits) {
+    run.console.InitConsole();
+    run.console.PollKeyboard();  // installs the keyboard watch
+    run.console.KeyboardWatch(CtrlKey(host::scan::kPrtScOrPadStar));
+    run.console.PollKeyboard();
+    ASSERT_TRUE(run.console.State().printerEcho);
+    run.dos.printerRoom = room;
+    run.dos.whilePrinterWaits = std::move(whilePrinterWaits);
+  }
+  static host::KeyEvent CtrlBreak() {
+    host::KeyEvent event = CtrlKey(host::scan::kScrollLockOrBreak);
+    event.extended = true;
+    return event;
+  }
+
+  ProgramRun run;
+};
+
+TEST_F(PrinterWait, TheBreakKeyEndsTheProgramThere) {
+  CopyOn(3, [&] { run.console.KeyboardWatch(CtrlBreak()); });
+  run.keyboard.Idle().Type("x");  // the end key
+  run.Do([&] { run.console.PrintLine("abcdef"); });
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.dos.printer, "abc");
+  EXPECT_EQ(run.dos.plain, "*Break*\r\n" + std::string(kHitAnyKey) + "\r\n");
+  EXPECT_EQ(run.console.Trap().lastError, 0);
+  EXPECT_EQ(run.dos.printerWaits, 1);
+}
+
+TEST_F(PrinterWait, AFaultPostedMeanwhileIsReportedAtThePrinterCopy) {
+  CopyOn(3, [&] { run.console.PostFault(console::error::kDivisionByZero); });
+  run.keyboard.Idle().Type("x");
+  run.Do([&] { run.console.PrintLine("abcdef"); });
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.console.Trap().lastError, console::error::kDivisionByZero);
+  EXPECT_EQ(run.console.Trap().errorLocation, console::site::kPrinterCopy);
+}
+
+// Paused while the printer waits: the program is held there until a key resumes it (the key
+// swallowed), then the copy goes on.
+TEST_F(PrinterWait, APauseHoldsTheProgramThereUntilAKey) {
+  int waits = 0;
+  CopyOn(3, [&] {
+    if (++waits == 1) {
+      run.console.KeyboardWatch(CtrlKey(host::scan::kNumLock));
+    } else {
+      run.dos.printerRoom = 100;
+    }
+  });
+  run.keyboard.Idle().Type("x");
+  run.Do([&] { run.console.PrintLine("abcdef"); });
+  EXPECT_FALSE(run.ended);
+  EXPECT_TRUE(run.keyboard.ScriptDone());
+  EXPECT_FALSE(run.keyboard.KeyWaiting());  // the key that resumed it was swallowed
+  EXPECT_EQ(run.dos.printer, "abcdef\r\n");
+  EXPECT_EQ(waits, 2);
+}
+
+// Switched off while a byte waits: the rest of the copy is dropped (even of a reply echoed
+// byte by byte), nothing fails, and the output goes on on the screen.
+TEST_F(PrinterWait, TheCopySwitchedOffMeanwhileDropsTheRest) {
+  CopyOn(3, [&] { run.console.KeyboardWatch(CtrlKey(host::scan::kPrtScOrPadStar)); });
+  run.Do([&] {
+    run.console.PrintLine("abcdef");
+    run.console.PrintLine("gh");
+  });
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.dos.printer, "abc");
+  EXPECT_FALSE(run.console.State().printerEcho);
+  EXPECT_EQ(run.dos.printerCloses, 1);
+  EXPECT_EQ(run.video.Row(1), "abcdef");
+  EXPECT_EQ(run.video.Row(2), "gh");
+}
+
+// A slow printer takes one byte at each wait, the line feed after a carriage return too: every
+// byte arrives once, in order.
+TEST_F(PrinterWait, ASlowPrinterGetsEveryByteOnce) {
+  CopyOn(1, [&] { run.dos.printerRoom = 1; });
+  run.Do([&] { run.console.PrintLine("abc"); });
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.dos.printer, "abc\r\n");
+  EXPECT_EQ(run.dos.printerWaits, 4);
 }
 
 }  // namespace

@@ -329,6 +329,19 @@ TEST_F(PromptLineTest, PrinterCopyGetsTheReplyOnlyOnEnter) {
   EXPECT_EQ(run.video.Row(2), "Two? e");
 }
 
+// The copy switched off while the reply's copy waits for a full printer: the rest of the reply
+// is not copied (nor does it start a copy of its own), and the read ends as always.
+TEST_F(PromptLineTest, PrinterCopySwitchedOffInTheMiddleOfTheReply) {
+  run.keyboard.Key(CtrlKey(scan::kPrtScOrPadStar)).Type("abcdef").Key(kEnter);
+  run.dos.printerRoom = 3;
+  run.dos.whilePrinterWaits = [this] { run.console.KeyboardWatch(CtrlKey(scan::kPrtScOrPadStar)); };
+  EXPECT_EQ(Prompt("One"), "abcdef");
+  EXPECT_EQ(run.dos.printer, "abc");
+  EXPECT_EQ(run.dos.printerWaits, 1);
+  EXPECT_FALSE(run.console.State().printerEcho);
+  EXPECT_EQ(run.video.Row(1), "One? abcdef");
+}
+
 // Programs whose standard input or output is redirected: the frame decides that at start.
 void ReadThreeReplies(Console& console) {
   std::string replies;

@@ -242,8 +242,8 @@ TEST_F(Spooler, TheCopyGoesToLp) {
   Program("lp", kCopy);
   Program("lpr", kCopy);
   LinuxDos dos = MakeDos({"renfold"});
-  EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
-  EXPECT_TRUE(dos.Write(kPrinter, "MORE\r\n"));
+  EXPECT_EQ(dos.WritePrinter("LINE\r\n").end, PrinterWrite::End::Done);
+  EXPECT_EQ(dos.WritePrinter("MORE\r\n").end, PrinterWrite::End::Done);
   dos.ClosePrinter();
   EXPECT_EQ(Printed("lp"), "LINE\r\nMORE\r\n");
   EXPECT_FALSE(Started("lpr"));
@@ -252,14 +252,14 @@ TEST_F(Spooler, TheCopyGoesToLp) {
 TEST_F(Spooler, ElseToLpr) {
   Program("lpr", kCopy);
   LinuxDos dos = MakeDos({"renfold"});
-  EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
+  EXPECT_EQ(dos.WritePrinter("LINE\r\n").end, PrinterWrite::End::Done);
   dos.ClosePrinter();
   EXPECT_EQ(Printed("lpr"), "LINE\r\n");
 }
 
 TEST_F(Spooler, NoSpoolerFails) {
   LinuxDos dos = MakeDos({"renfold"});
-  EXPECT_FALSE(dos.Write(kPrinter, "LINE\r\n"));
+  EXPECT_EQ(dos.WritePrinter("LINE\r\n").end, PrinterWrite::End::Failed);
 }
 
 TEST_F(Spooler, ASpoolerThatStopsReadingFails) {
@@ -269,8 +269,13 @@ TEST_F(Spooler, ASpoolerThatStopsReadingFails) {
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &old), 0);
   LinuxDos dos = MakeDos({"renfold"});
-  // More than a pipe holds, so the write waits until the spooler has gone.
-  EXPECT_FALSE(dos.Write(kPrinter, std::string(1 << 20, 'x')));
+  // More than a pipe holds, so the write fills it, and the wait ends when the spooler has gone.
+  const std::string copy(1 << 20, 'x');
+  const PrinterWrite first = dos.WritePrinter(copy);
+  EXPECT_EQ(first.end, PrinterWrite::End::Full);
+  EXPECT_EQ(dos.AwaitPrinter(), PrinterWaitEnd::Room);
+  EXPECT_EQ(dos.WritePrinter(std::string_view(copy).substr(first.written)).end,
+            PrinterWrite::End::Failed);
   ::sigaction(SIGPIPE, &old, nullptr);
 }
 
@@ -281,7 +286,7 @@ TEST_F(Spooler, TheCopyIsClosedWithoutWaitingAndTheEndedSpoolerReaped) {
           std::string(kCopy) +
               " && echo $$ > \"$0.part\" && /bin/mv \"$0.part\" \"$0.pid\" && exec /bin/sleep 30");
   LinuxDos dos = MakeDos({"renfold"});
-  EXPECT_TRUE(dos.Write(kPrinter, "LINE\r\n"));
+  EXPECT_EQ(dos.WritePrinter("LINE\r\n").end, PrinterWrite::End::Done);
   dos.ClosePrinter();
   const std::string pidText = WhenWritten("lp.pid");
   ASSERT_FALSE(pidText.empty()) << "the spooler did not see the end of its input";

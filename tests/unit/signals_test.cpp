@@ -1,14 +1,19 @@
 // The signal handlers, each installed in a child process.
 #include "console/host/linux/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -279,6 +284,89 @@ TEST(Signals, ContinueAfterTheEndLeavesTheTerminalAlone) {
   })));
   EXPECT_EQ(WrittenSoFar(pty), kGiveBack);  // by the end, and nothing taken again
 }
+
+// One signal that comes while another handler, or the program's own end, is giving the modes
+// back. The modes are taken on a pipe whose reader asks for a signal at every write (O_ASYNC with
+// F_SETSIG): the signal arrives as the first undo's write returns, in the middle of the giving
+// back, at the same point on every run.
+struct Interleaving {
+  const char* name;
+  int first;     // raised by the process; 0: the program's own end (TerminalModes::End)
+  int arriving;  // sent by the first undo's write
+  int endsBy;    // the signal that ends the process; 0: it exits with 0
+};
+
+void PrintTo(const Interleaving& interleaving, std::ostream* out) {
+  *out << interleaving.name;
+}
+
+const Interleaving kInterleavings[] = {
+    {"an end during a stop", SIGTSTP, SIGTERM, SIGTERM},
+    {"a stop during an end", SIGTERM, SIGTSTP, SIGTERM},
+    {"a continue during an end", SIGTERM, SIGCONT, SIGTERM},
+    {"an end during an end", SIGHUP, SIGTERM, SIGTERM},
+    {"an end during the program's end", 0, SIGTERM, SIGTERM},
+    {"a stop during the program's end", 0, SIGTSTP, 0},
+};
+
+class InterleavedSignals : public testing::TestWithParam<Interleaving> {};
+
+// Every mode is given back exactly once, last taken first, and none is taken again.
+TEST_P(InterleavedSignals, GiveEveryModeBackExactlyOnce) {
+  const Interleaving& c = GetParam();
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
+  const test::ChildResult child = RunChild(
+      [&]() -> std::string {
+        // A session of its own: the group is orphaned, so the system refuses a stop.
+        CHILD_CHECK(::setsid() > 0);
+        TerminalModes modes(ends[1]);
+        for (const char* mode : {"a", "b", "c"}) {
+          CHILD_CHECK(modes.TakeBytes(std::string("<take ") + mode + ">",
+                                      std::string("<undo ") + mode + ">"));
+        }
+        SignalTargets targets;
+        targets.modes = &modes;
+        CHILD_CHECK(InstallSignalHandlers(targets));
+        std::array<char, 64> taken{};
+        CHILD_CHECK(::read(ends[0], taken.data(), taken.size()) == 24);
+        CHILD_CHECK(::fcntl(ends[0], F_SETOWN, ::getpid()) == 0);
+        CHILD_CHECK(::fcntl(ends[0], F_SETSIG, c.arriving) == 0);
+        CHILD_CHECK(::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_ASYNC) == 0);
+        if (c.first == 0) {
+          modes.End();
+        } else {
+          ::raise(c.first);
+        }
+        return c.endsBy == 0 ? "" : "the signals did not end the child";
+      },
+      std::chrono::seconds(10));
+  ::close(ends[1]);
+  std::string written;
+  std::array<char, 256> buffer{};
+  for (ssize_t got; (got = ::read(ends[0], buffer.data(), buffer.size())) > 0;) {
+    written.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(ends[0]);
+  ASSERT_TRUE(child.ended) << "the child did not end in time; written: " << written.substr(0, 200);
+  EXPECT_EQ(child.failedCheck, "");
+  if (c.endsBy == 0) {
+    EXPECT_TRUE(Passed(child));
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "status " << child.status;
+    EXPECT_EQ(WTERMSIG(child.status), c.endsBy) << strsignal(WTERMSIG(child.status));
+  }
+  EXPECT_EQ(written, "<undo c><undo b><undo a>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterleavedSignals, testing::ValuesIn(kInterleavings),
+                         [](const auto& test) {
+                           std::string name = test.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace renfold::host::linux_host

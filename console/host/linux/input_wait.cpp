@@ -44,6 +44,21 @@ InputWait::Outcome InputWait::Wait(int source, int timeoutMs) {
   return outcome;
 }
 
+InputWait::WriteOutcome InputWait::WaitToWrite(int sink, int other, int timeoutMs) {
+  std::array<pollfd, 3> fds{{{wakeRead_.Get(), POLLIN, 0}, {sink, POLLOUT, 0}, {other, POLLIN, 0}}};
+  const nfds_t count = other >= 0 ? 3 : 2;
+  const int ready = ::poll(fds.data(), count, timeoutMs);
+  if (ready < 0) return {0, errno == EINTR, false};
+  WriteOutcome outcome;
+  if (fds[0].revents != 0) {
+    Drain();
+    outcome.woken = true;
+  }
+  outcome.sinkEvents = fds[1].revents;
+  outcome.otherReady = count == 3 && fds[2].revents != 0;
+  return outcome;
+}
+
 short InputWait::Look(int source) {
   pollfd now{source, POLLIN, 0};
   return ::poll(&now, 1, 0) > 0 ? now.revents : 0;

@@ -83,7 +83,6 @@ LinuxDos::LinuxDos(int argc, const char* const* argv, std::function<void()> befo
 LinuxDos::~LinuxDos() = default;
 
 bool LinuxDos::Write(int handle, std::string_view bytes) {
-  if (handle == kPrinter) return printer_.Write(bytes);
   if (handle != kStdout) return false;
   pendingStdout_ += bytes;
   return true;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/host/dos.h"
@@ -47,12 +48,22 @@ class LinuxDos final : public Dos {
   // The handles are compared with this session's terminal (which must outlive this object),
   // instead of opening the controlling terminal for each question.
   void UseTerminal(const TtySession* terminal) { terminal_ = terminal; }
-  // A redirected standard input that is a pipe or a device waits in the program's one wait (not
-  // owned), so that a signal ends the wait.
-  void WaitIn(InputWait* wait) { stdin_.WaitIn(wait); }
+  // A redirected standard input that is a pipe or a device, and a printer that cannot take the
+  // copy yet, wait in the program's one wait (not owned), so that a signal ends the wait.
+  void WaitIn(InputWait* wait) {
+    stdin_.WaitIn(wait);
+    printer_.WaitIn(wait);
+  }
+  // A key typed while the printer waits ends the wait too, once takeIn has taken the terminal's
+  // input in (see PrintSpooler::WatchKeys).
+  void WatchKeysWhilePrinting(int terminal, std::function<bool()> takeIn) {
+    printer_.WatchKeys(terminal, std::move(takeIn));
+  }
   // Standard output is gathered (with the plain output) and written by FlushOutput, which
   // reading standard input and Terminate do first.
   bool Write(int handle, std::string_view bytes) override;
+  PrinterWrite WritePrinter(std::string_view bytes) override { return printer_.Write(bytes); }
+  PrinterWaitEnd AwaitPrinter() override { return printer_.Await(); }
   bool FlushOutput() override;
   StdinByte ReadStdinByte() override;
   void PlainOutput(char character) override;

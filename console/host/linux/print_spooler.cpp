@@ -1,6 +1,7 @@
 #include "console/host/linux/print_spooler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,13 +9,12 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "console/host/linux/write_all.h"
 
 namespace renfold::host::linux_host {
 namespace {
@@ -85,6 +85,9 @@ bool PrintSpooler::Start() {
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return false;
   OwnedFd readEnd(ends[0]);
   OwnedFd writeEnd(ends[1]);
+  // Only the program's end: the spooler reads as usual, blocking.
+  const int flags = ::fcntl(writeEnd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(writeEnd.Get(), F_SETFL, flags | O_NONBLOCK) != 0) return false;
   SpawnSetup setup;
   if (!setup.Prepare(readEnd.Get())) return false;
   const std::vector<std::string> folders = AbsoluteSearchFolders();
@@ -102,12 +105,51 @@ bool PrintSpooler::Start() {
   return false;
 }
 
-bool PrintSpooler::Write(std::string_view bytes) {
-  if (bytes.empty()) return true;
-  if (!pipe_.Valid() && !Start()) return false;
-  if (WriteAll(pipe_.Get(), bytes)) return true;
+PrinterWrite PrintSpooler::Write(std::string_view bytes) {
+  PrinterWrite result;
+  if (bytes.empty()) return result;
+  if (!pipe_.Valid() && !Start()) {
+    result.end = PrinterWrite::End::Failed;
+    return result;
+  }
+  while (result.written < bytes.size()) {
+    const std::string_view rest = bytes.substr(result.written);
+    const ssize_t written = ::write(pipe_.Get(), rest.data(), rest.size());
+    if (written > 0) {
+      result.written += static_cast<std::size_t>(written);
+      stall_.Progress();
+    } else if (written < 0 && errno == EAGAIN) {
+      result.end = PrinterWrite::End::Full;
+      return result;
+    } else if (written == 0 || errno != EINTR) {
+      Close();  // broken: the next write starts a new spooler
+      result.end = PrinterWrite::End::Failed;
+      return result;
+    }
+  }
+  return result;
+}
+
+PrinterWaitEnd PrintSpooler::Await() {
+  if (!pipe_.Valid()) return PrinterWaitEnd::Room;  // the write that follows says what is wrong
+  if (!stall_.Exceeded()) {
+    const auto start = std::chrono::steady_clock::now();
+    InputWait::WriteOutcome outcome;
+    if (wait_ != nullptr) {
+      outcome = wait_->WaitToWrite(pipe_.Get(), takeInKeys_ ? keys_ : -1, stall_.LeftMs());
+    } else {
+      pollfd room{pipe_.Get(), POLLOUT, 0};
+      if (::poll(&room, 1, stall_.LeftMs()) > 0) outcome.sinkEvents = room.revents;
+    }
+    // A broken pipe shows in the write that follows.
+    if (outcome.sinkEvents != 0) return PrinterWaitEnd::Room;
+    stall_.Waited(std::chrono::steady_clock::now() - start);
+    if (outcome.otherReady && !takeInKeys_()) keys_ = -1;  // the terminal has ended
+    if (outcome.woken || outcome.otherReady) return PrinterWaitEnd::Interrupted;
+    if (!stall_.Exceeded()) return PrinterWaitEnd::Interrupted;  // poll() ended by a signal
+  }
   Close();
-  return false;
+  return PrinterWaitEnd::Failed;
 }
 
 void PrintSpooler::Close() {

@@ -43,8 +43,14 @@ TerminalModes* Terminal() noexcept {
   return (modes != nullptr && modes->HasTerminal()) ? modes : nullptr;
 }
 
-void GiveBackTerminal() noexcept {
+// Before a stop: taken again when the program goes on.
+void GiveBackForTheStop() noexcept {
   if (TerminalModes* modes = Terminal()) modes->Suspend();
+}
+
+// Before the end: a stop or a continue that comes meanwhile takes nothing again.
+void GiveBackForGood() noexcept {
+  if (TerminalModes* modes = Terminal()) modes->GiveBack();
 }
 
 void TakeTerminalAgain() noexcept {
@@ -130,7 +136,7 @@ void OnContinue(int /*signal*/) {
 
 void OnStopRequest(int signal) {
   const ErrnoKeeper keep;
-  GiveBackTerminal();
+  GiveBackForTheStop();
   // Stops here until SIGCONT, which stays pending until this handler returns. An orphaned
   // process group is not stopped at all.
   RaiseByDefault(signal);
@@ -281,7 +287,7 @@ void RemoveSignalHandlers() {
 }
 
 void EndAsBySignal(int signal) noexcept {
-  GiveBackTerminal();
+  GiveBackForGood();
   DieBy(signal);
 }
 

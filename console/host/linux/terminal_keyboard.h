@@ -93,7 +93,8 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
   void TakeNormalCursorKeys(TerminalModes& modes);
 
   // Takes in every byte the terminal holds now, as the bytes of keys: before the terminal
-  // switches to another form of key input.
+  // switches to another form of key input, and when keys came while the program waited for
+  // something else (the printer).
   void TakeInTypedBytes();
   // From now on the terminal's input is a Linux console's medium-raw keyboard, read through
   // `keys` (not owned; nullptr: bytes of keys again).

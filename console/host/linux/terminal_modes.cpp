@@ -56,7 +56,7 @@ class SignalsHeld {
 }  // namespace
 
 TerminalModes::Entry* TerminalModes::NextFree() noexcept {
-  const std::size_t count = count_.load();
+  const std::size_t count = Load().filled;
   if (!HasTerminal() || ended_.load() || count == kMaxModes) return nullptr;
   std::unique_ptr<Entry>& entry = entries_[count];
   if (!entry) {
@@ -69,19 +69,68 @@ TerminalModes::Entry* TerminalModes::NextFree() noexcept {
   return entry.get();
 }
 
-// A handler that ran between the change and the count would leave the change unmarked (never
-// undone), or undo a change not yet made.
-TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
-  // Taking an entry that writes nothing changes nothing a handler could find half done.
-  if (entry.kind == Kind::Bytes && entry.bytes.Take().empty()) return MarkTaken();
-  const SignalsHeld held;
-  Apply(entry, true);
-  return MarkTaken();
+bool TerminalModes::DoesNothing(const Entry& entry, bool take) noexcept {
+  return entry.kind == Kind::Bytes && (take ? entry.bytes.Take() : entry.bytes.Undo()).empty();
 }
 
-TerminalModes::ModeId TerminalModes::MarkTaken() noexcept {
-  taken_.store(true);
-  return count_.fetch_add(1);
+// A handler that ran between the change and the count would leave the change uncounted (never
+// undone), or undo a change not yet made. A step whose action does nothing needs no signals held:
+// its count is one exchange, which fails when a handler changed the counts since they were read.
+TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
+  for (;;) {
+    std::uint32_t word = counts_.load();
+    const Counts now = Unpack(word);
+    // Given back for a stop, the list takes its new mode with the others when it goes on.
+    const bool takeNow = now.taken == now.filled;
+    const Counts next{now.filled + 1, takeNow ? now.taken + 1 : now.taken};
+    if (!takeNow || DoesNothing(entry, true)) {
+      if (counts_.compare_exchange_strong(word, Pack(next))) return now.filled;
+      continue;
+    }
+    const SignalsHeld held;
+    if (counts_.load() != word) continue;
+    Apply(entry, true);
+    counts_.store(Pack(next));
+    return now.filled;
+  }
+}
+
+std::optional<std::size_t> TerminalModes::UndoLast() noexcept {
+  for (;;) {
+    std::uint32_t word = counts_.load();
+    const Counts now = Unpack(word);
+    if (now.taken == 0) return std::nullopt;
+    const std::size_t index = now.taken - 1;
+    const Counts next{now.filled, index};
+    if (DoesNothing(At(index), false)) {
+      if (counts_.compare_exchange_strong(word, Pack(next))) return index;
+      continue;
+    }
+    const SignalsHeld held;
+    if (counts_.load() != word) continue;
+    Apply(At(index), false);
+    counts_.store(Pack(next));
+    return index;
+  }
+}
+
+bool TerminalModes::TakeFirstNotTaken() noexcept {
+  for (;;) {
+    if (ended_.load()) return false;
+    std::uint32_t word = counts_.load();
+    const Counts now = Unpack(word);
+    if (now.taken >= now.filled) return false;
+    const Counts next{now.filled, now.taken + 1};
+    if (DoesNothing(At(now.taken), true)) {
+      if (counts_.compare_exchange_strong(word, Pack(next))) return true;
+      continue;
+    }
+    const SignalsHeld held;
+    if (ended_.load() || counts_.load() != word) continue;
+    Apply(At(now.taken), true);
+    counts_.store(Pack(next));
+    return true;
+  }
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeBytes(std::string_view take,
@@ -95,7 +144,7 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeBytes(std::string_view t
 }
 
 bool TerminalModes::SetBytes(ModeId id, std::string_view take, std::string_view undo) {
-  return id < count_.load() && At(id).bytes.Set(take, undo);
+  return id < Load().filled && At(id).bytes.Set(take, undo);
 }
 
 std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long request, int take,
@@ -110,7 +159,7 @@ std::optional<TerminalModes::ModeId> TerminalModes::TakeIoctl(unsigned long requ
 }
 
 void TerminalModes::SetIoctl(ModeId id, int take, int undo) noexcept {
-  if (id >= count_.load()) return;
+  if (id >= Load().filled) return;
   At(id).takeArgument.store(take);
   At(id).undoArgument.store(undo);
 }
@@ -183,15 +232,15 @@ bool TerminalModes::ApplyOn(int fd, const Entry& entry, bool take) noexcept {
 }
 
 void TerminalModes::Suspend() noexcept {
-  if (!taken_.exchange(false)) return;
-  for (std::size_t i = count_.load(); i > 0; --i) Apply(At(i - 1), false);
+  while (UndoLast()) {
+  }
 }
 
 bool TerminalModes::Resume() noexcept {
-  if (ended_.load() || count_.load() == 0) return false;
-  if (taken_.exchange(true)) return true;
-  for (std::size_t i = 0; i < count_.load(); ++i) Apply(At(i), true);
-  return true;
+  if (ended_.load() || Load().filled == 0) return false;
+  while (TakeFirstNotTaken()) {
+  }
+  return !ended_.load();
 }
 
 void TerminalModes::GiveBack() noexcept {
@@ -201,11 +250,9 @@ void TerminalModes::GiveBack() noexcept {
 
 void TerminalModes::End() {
   ended_.store(true);
-  if (!taken_.exchange(false)) return;
-  for (std::size_t i = count_.load(); i > 0; --i) {
-    Entry& entry = At(i - 1);
-    Apply(entry, false);
-    if (entry.settle) entry.settle();
+  // A handler that comes between two steps gives back the rest itself; their settles are left.
+  while (const std::optional<std::size_t> index = UndoLast()) {
+    if (At(*index).settle) At(*index).settle();
   }
 }
 

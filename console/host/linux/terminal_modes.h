@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,12 @@ namespace renfold::host::linux_host {
 // fresh open of that device. A part that must wait after its undo at a normal end (until the
 // terminal has taken it) passes a settle action, which End runs right after that entry's undo; it
 // is never run by a signal handler.
+//
+// The list counts how many of its modes are taken now (the first ones, in order of taking), and
+// each undo or take is made and counted in one step that no handler can enter: a handler that
+// comes in the middle of a giving back (an ending signal during a stop, a stop or a continue
+// during an end, the program's own end) goes on from where it stands, so every mode is given back
+// exactly once, and nothing is taken again once the modes are given back for good.
 class TerminalModes {
  public:
   using ModeId = std::size_t;
@@ -72,7 +79,10 @@ class TerminalModes {
   std::optional<ModeId> TakeTermios(const termios& taken, const termios& saved);
 
   // True while the modes are taken (not given back, not stopped). Async-signal-safe.
-  bool Taken() const noexcept { return taken_.load(); }
+  bool Taken() const noexcept {
+    const Counts now = Load();
+    return now.taken > 0 && now.taken == now.filled;
+  }
 
   // Undoes every mode, in reverse order of taking, until Resume (a stop). Async-signal-safe.
   void Suspend() noexcept;
@@ -102,16 +112,38 @@ class TerminalModes {
     Settle settle;
   };
 
+  // The entries filled, and how many of them (from the first) are taken now: one word, so that
+  // a handler sees both as they were after a step, never between the two.
+  struct Counts {
+    std::size_t filled = 0;
+    std::size_t taken = 0;
+  };
+  static constexpr unsigned kTakenBits = 16;
+  static std::uint32_t Pack(Counts counts) noexcept {
+    return static_cast<std::uint32_t>(counts.filled << kTakenBits | counts.taken);
+  }
+  static Counts Unpack(std::uint32_t word) noexcept {
+    return {word >> kTakenBits, word & ((1U << kTakenBits) - 1)};
+  }
+  Counts Load() const noexcept { return Unpack(counts_.load()); }
+
   // The next free entry, or nullptr when the list is full, there is no terminal or no memory.
   Entry* NextFree() noexcept;
-  // Entries below count_ only: each exists once it was counted.
+  // Filled entries only: each exists once it was counted.
   Entry& At(std::size_t index) const noexcept { return *entries_[index]; }
-  // Takes the mode of the entry just filled and adds it to the list, with no handler between.
+  // Takes the mode of the entry just filled (unless the list is given back for a stop, when
+  // Resume takes it) and counts it, with no handler between.
   ModeId TakeNext(Entry& entry) noexcept;
-  // Marks the modes taken and counts the entry just filled in the list.
-  ModeId MarkTaken() noexcept;
+  // One step of giving back: undoes the last mode taken and counts it given back, with no
+  // handler between. The index of the entry undone; nothing when none is taken.
+  std::optional<std::size_t> UndoLast() noexcept;
+  // One step of taking again: takes the first mode not taken and counts it. False when every
+  // mode is taken or the modes are given back for good.
+  bool TakeFirstNotTaken() noexcept;
   void Apply(const Entry& entry, bool take) noexcept;
   static bool ApplyOn(int fd, const Entry& entry, bool take) noexcept;
+  // The entry's take or undo writes or sets nothing.
+  static bool DoesNothing(const Entry& entry, bool take) noexcept;
   // The descriptor to give the modes back through after a hang-up; -1 when none opens.
   int Reopened() noexcept;
 
@@ -123,8 +155,7 @@ class TerminalModes {
   // the stack of the program's start: a run touches the memory of the modes it takes only, and
   // none without a terminal. The handlers read only entries already counted.
   std::array<std::unique_ptr<Entry>, kMaxModes> entries_;
-  std::atomic<std::size_t> count_{0};
-  std::atomic<bool> taken_{false};
+  std::atomic<std::uint32_t> counts_{0};
   std::atomic<bool> ended_{false};
 };
 
