@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,7 +264,11 @@ TEST_F(Spooler, NoSpoolerFails) {
 }
 
 TEST_F(Spooler, ASpoolerThatStopsReadingFails) {
-  Program("lp", "exit 1");
+  // The spooler reads nothing and ends (with a failure) only when the test tells it, once the
+  // first write has filled its pipe.
+  const fs::path go = dir_ / "lp.go";
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  Program("lp", "read go < \"$0.go\"; exit 1");
   struct sigaction ignore {};
   struct sigaction old {};
   ignore.sa_handler = SIG_IGN;
@@ -273,6 +278,7 @@ TEST_F(Spooler, ASpoolerThatStopsReadingFails) {
   const std::string copy(1 << 20, 'x');
   const PrinterWrite first = dos.WritePrinter(copy);
   EXPECT_EQ(first.end, PrinterWrite::End::Full);
+  std::ofstream(go) << "\n";
   EXPECT_EQ(dos.AwaitPrinter(), PrinterWaitEnd::Room);
   EXPECT_EQ(dos.WritePrinter(std::string_view(copy).substr(first.written)).end,
             PrinterWrite::End::Failed);
