@@ -46,7 +46,7 @@ def survey(terminal, display, keyboard, weston, protocol):
 
 def main():
     only = sys.argv[1:]
-    xvfb = Xvfb(range(71, 80)).start()
+    xvfb = Xvfb().start()
     weston = None
     keyboard = Keyboard(xvfb.name)
     try:

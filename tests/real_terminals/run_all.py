@@ -28,7 +28,6 @@ from xkeys import Keyboard  # noqa: E402
 from xserver import Weston, Xvfb  # noqa: E402
 from xtermjs_suite import XTERMJS, run_xtermjs  # noqa: E402
 
-DISPLAYS = range(71, 80)
 PROGRAMS = ["renfold", "renfold-shared"]
 
 
@@ -130,7 +129,7 @@ def main():
     build = os.path.abspath(sys.argv[1])
     started = time.monotonic()
     report = Report()
-    xvfb = Xvfb(DISPLAYS).start()
+    xvfb = Xvfb().start()
     weston = None
     try:
         context = {"build": build, "display": xvfb.name, "keyboard": Keyboard(xvfb.name)}

@@ -49,7 +49,7 @@ def in_tmux(work):
 def main():
     only = sys.argv[1:]
     work = tempfile.mkdtemp(prefix="renfold-answers-")
-    xvfb = Xvfb(range(71, 80)).start()
+    xvfb = Xvfb().start()
     weston = None
     try:
         for terminal in [t for t in TERMINALS if not only or t.name in only]:

@@ -1,37 +1,56 @@
 """The X server (Xvfb) and the Wayland compositor (weston on X) that the terminals run on."""
 
 import os
+import select
 import shutil
 import subprocess
 import tempfile
+import time
 
 from waiting import wait_until
 
 
-def _display_free(number):
-    return not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(
-        f"/tmp/.X11-unix/X{number}")
-
-
 class Xvfb:
-    """A virtual X display, on the first free number of the range given."""
+    """A virtual X display, on a number that the server itself finds free (-displayfd): a lock
+    file in /tmp alone would not show a display of another mount namespace, whose socket in the
+    abstract namespace the server cannot take."""
 
-    def __init__(self, numbers):
-        self.numbers = numbers
+    def __init__(self):
         self.process = None
         self.name = None
 
     def start(self):
-        number = next((n for n in self.numbers if _display_free(n)), None)
-        if number is None:
-            raise RuntimeError(f"no free X display among {list(self.numbers)}")
+        chosen, told = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(told), "-screen", "0", "1280x1024x24", "-nolisten",
+                 "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(told,))
+            os.close(told)
+            told = None
+            number = self._number_told(chosen)
+        finally:
+            if told is not None:
+                os.close(told)
+            os.close(chosen)
         self.name = f":{number}"
-        self.process = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(self._answers, f"X display {self.name} answers", 15)
         return self
+
+    def _number_told(self, chosen):
+        """The display number the server writes once it listens, within 15 seconds."""
+        text = b""
+        deadline = time.monotonic() + 15
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([chosen], [], [], left)[0]:
+                raise RuntimeError("Xvfb told no display number within 15 s")
+            part = os.read(chosen, 16)
+            if not part:
+                status = self.process.wait()
+                raise RuntimeError(f"Xvfb ended with status {status} before it listened")
+            text += part
+        return int(text)
 
     def _answers(self):
         if self.process.poll() is not None:
