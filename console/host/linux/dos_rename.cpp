@@ -265,7 +265,7 @@ RenameResult DosRename::Rename(std::string_view oldName, std::string_view newNam
   if (isFolder && oldWalk.folder != newWalk.folder && !SameFolder(oldWalk.folder, newWalk.folder)) {
     return Refused(kAccessDenied);
   }
-  const auto newHostName = NewEntryName(newWalk.folder, newPath->names.back());
+  const auto newHostName = NewEntryName(newEntry, newPath->names.back());
   if (!newHostName) return Refused(kAccessDenied);  // a FAT volume would give it another name
   return Move(oldWalk.folder, oldEntry.hostName, newWalk.folder, *newHostName, isFolder);
 }

@@ -54,6 +54,7 @@ void Settle(FatScanned& s, int error) {
   name.hostName.clear();
   name.folder.reset();
   name.error = error;
+  name.onFatVolume = true;
   if (error != 0) {
     name.match = Match::kFailed;
   } else if (s.matches == 1) {
@@ -88,8 +89,8 @@ void LookUpFatNames(int folder, std::span<WantedName> names) {
   for (FatScanned& s : pass) Settle(s, error);
 }
 
-std::optional<std::string> NewEntryName(int folder, std::string_view name) {
-  if (!OnFatVolume(folder)) return Cp437ToUtf8(name);
+std::optional<std::string> NewEntryName(const WantedName& looked, std::string_view name) {
+  if (!looked.onFatVolume) return Cp437ToUtf8(name);
   return FatNewEntryName(name);
 }
 

@@ -20,9 +20,9 @@ bool OnFatVolume(int folder);
 // descriptor of its own.
 void LookUpFatNames(int folder, std::span<WantedName> names);
 
-// The host name (UTF-8) to give an entry made in `folder` under the DOS name `name`: on a FAT
-// volume the one whose short name is the DOS name (nothing when there is none), elsewhere the
-// name's own bytes.
-std::optional<std::string> NewEntryName(int folder, std::string_view name);
+// The host name (UTF-8) to give an entry made under the DOS name `name` in the folder where
+// `looked` was looked up: on a FAT volume the one whose short name is the DOS name (nothing when
+// there is none), elsewhere the name's own bytes.
+std::optional<std::string> NewEntryName(const WantedName& looked, std::string_view name);
 
 }  // namespace renfold::host::linux_host

@@ -58,10 +58,7 @@ class Placeholder {
   void Release() { made_ = false; }
 
  private:
-  bool StillNamed() const {
-    struct stat named {};
-    return ::fstatat(dir_, name_, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(named, identity_);
-  }
+  bool StillNamed() const { return IsNamed(dir_, name_, identity_); }
 
   int dir_;
   const char* name_;

@@ -14,11 +14,6 @@ namespace {
 // Private names tried before the move gives up: far more than stale ones can ever fill.
 constexpr unsigned kPrivateNames = 100000;
 
-bool IsNamed(int dir, const char* name, const struct stat& identity) {
-  struct stat named {};
-  return ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(named, identity);
-}
-
 }  // namespace
 
 int LinkOpened(int entry, int newDir, const char* newName) {

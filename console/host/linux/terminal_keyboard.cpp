@@ -15,7 +15,7 @@
 namespace renfold::host::linux_host {
 namespace {
 
-constexpr std::string_view kAttributesQuery = "\x1b[c";
+using terminal::StartAnswers;
 
 int CeilMs(std::chrono::steady_clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -133,7 +133,7 @@ void TerminalKeyboard::DropReportsBeforePopTaken() {
   answers_.Note(decoder_);
   while (decoder_.TakeAttributesAnswer()) {
   }
-  if (ended_ || !WriteAll(tty_, kAttributesQuery)) return;
+  if (ended_ || !WriteAll(tty_, StartAnswers::kAttributesQuery)) return;
   int toCome = answers_.AttributesOutstanding() ? 2 : 1;
   const auto deadline = Clock::now() + kAnswerWait;
   while (toCome > 0) {

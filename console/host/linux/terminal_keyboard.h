@@ -115,8 +115,6 @@ class TerminalKeyboard final : public Keyboard, public KeyWatch {
 
   // Reads what may have arrived without blocking, decodes it and passes the events on.
   void TakeIn();
-  // Waits for the terminal at most timeoutMs (-1: no limit) and reads what woke the wait.
-  void WaitAndRead(int timeoutMs);
   // Reads and decodes until done() or the deadline.
   void ReadUntil(const std::function<bool()>& done, Clock::time_point deadline);
   // One read from the terminal that the wait found ready (revents).

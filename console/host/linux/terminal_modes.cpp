@@ -76,60 +76,46 @@ bool TerminalModes::DoesNothing(const Entry& entry, bool take) noexcept {
 // A handler that ran between the change and the count would leave the change uncounted (never
 // undone), or undo a change not yet made. A step whose action does nothing needs no signals held:
 // its count is one exchange, which fails when a handler changed the counts since they were read.
+// A take that finds the modes given back for good meanwhile is not made.
+bool TerminalModes::Step(std::uint32_t read, Entry& entry, bool take, bool act,
+                         Counts next) noexcept {
+  if (!act || DoesNothing(entry, take)) return counts_.compare_exchange_strong(read, Pack(next));
+  const SignalsHeld held;
+  if (counts_.load() != read || (take && ended_.load())) return false;
+  Apply(entry, take);
+  counts_.store(Pack(next));
+  return true;
+}
+
 TerminalModes::ModeId TerminalModes::TakeNext(Entry& entry) noexcept {
   for (;;) {
-    std::uint32_t word = counts_.load();
+    const std::uint32_t word = counts_.load();
     const Counts now = Unpack(word);
-    // Given back for a stop, the list takes its new mode with the others when it goes on.
-    const bool takeNow = now.taken == now.filled;
+    // Given back for a stop, the list takes its new mode with the others when it goes on; given
+    // back for good, it only counts it.
+    const bool takeNow = now.taken == now.filled && !ended_.load();
     const Counts next{now.filled + 1, takeNow ? now.taken + 1 : now.taken};
-    if (!takeNow || DoesNothing(entry, true)) {
-      if (counts_.compare_exchange_strong(word, Pack(next))) return now.filled;
-      continue;
-    }
-    const SignalsHeld held;
-    if (counts_.load() != word) continue;
-    Apply(entry, true);
-    counts_.store(Pack(next));
-    return now.filled;
+    if (Step(word, entry, true, takeNow, next)) return now.filled;
   }
 }
 
 std::optional<std::size_t> TerminalModes::UndoLast() noexcept {
   for (;;) {
-    std::uint32_t word = counts_.load();
+    const std::uint32_t word = counts_.load();
     const Counts now = Unpack(word);
     if (now.taken == 0) return std::nullopt;
     const std::size_t index = now.taken - 1;
-    const Counts next{now.filled, index};
-    if (DoesNothing(At(index), false)) {
-      if (counts_.compare_exchange_strong(word, Pack(next))) return index;
-      continue;
-    }
-    const SignalsHeld held;
-    if (counts_.load() != word) continue;
-    Apply(At(index), false);
-    counts_.store(Pack(next));
-    return index;
+    if (Step(word, At(index), false, true, {now.filled, index})) return index;
   }
 }
 
 bool TerminalModes::TakeFirstNotTaken() noexcept {
   for (;;) {
     if (ended_.load()) return false;
-    std::uint32_t word = counts_.load();
+    const std::uint32_t word = counts_.load();
     const Counts now = Unpack(word);
     if (now.taken >= now.filled) return false;
-    const Counts next{now.filled, now.taken + 1};
-    if (DoesNothing(At(now.taken), true)) {
-      if (counts_.compare_exchange_strong(word, Pack(next))) return true;
-      continue;
-    }
-    const SignalsHeld held;
-    if (ended_.load() || counts_.load() != word) continue;
-    Apply(At(now.taken), true);
-    counts_.store(Pack(next));
-    return true;
+    if (Step(word, At(now.taken), true, true, {now.filled, now.taken + 1})) return true;
   }
 }
 

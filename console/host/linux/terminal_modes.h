@@ -42,10 +42,10 @@ namespace renfold::host::linux_host {
 //
 // A terminal that was hung up (a Linux console whose session ended, the kernel's vhangup)
 // answers EIO on the old descriptor although the device lives on and keeps the modes: the next
-// login would find them. Given the device's path (SetDevicePath), the undo is then made through a
-// fresh open of that device. A part that must wait after its undo at a normal end (until the
-// terminal has taken it) passes a settle action, which End runs right after that entry's undo; it
-// is never run by a signal handler.
+// login would find them. Given the device and its path (SetDevice), the undo is then made
+// through a fresh open of that device. A part that must wait after its undo at a normal end
+// (until the terminal has taken it) passes a settle action, which End runs right after that
+// entry's undo; it is never run by a signal handler.
 //
 // The list counts how many of its modes are taken now (the first ones, in order of taking), and
 // each undo or take is made and counted in one step that no handler can enter: a handler that
@@ -134,6 +134,10 @@ class TerminalModes {
   // Takes the mode of the entry just filled (unless the list is given back for a stop, when
   // Resume takes it) and counts it, with no handler between.
   ModeId TakeNext(Entry& entry) noexcept;
+  // One counted step from the counts `read`: the entry's take or undo applied when `act` (and it
+  // does something), the counts set to `next`, with no handler between. False when a handler
+  // changed the counts meanwhile (or gave the modes back for good before a take): read again.
+  bool Step(std::uint32_t read, Entry& entry, bool take, bool act, Counts next) noexcept;
   // One step of giving back: undoes the last mode taken and counts it given back, with no
   // handler between. The index of the entry undone; nothing when none is taken.
   std::optional<std::size_t> UndoLast() noexcept;

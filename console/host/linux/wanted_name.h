@@ -18,6 +18,7 @@ struct WantedName {
   std::string hostName;        // the entry's host name, when found
   std::optional<bool> folder;  // whether that entry is a folder, when the lookup learnt it
   int error = 0;               // errno for kFailed
+  bool onFatVolume = false;    // the folder looked in is on a FAT volume (its own DOS names)
 };
 
 }  // namespace renfold::host::linux_host

@@ -12,7 +12,6 @@ namespace {
 // order.
 constexpr std::string_view kPositionAndFlagsQueries = "\x1b[6n\x1b[?u";
 constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
-constexpr std::string_view kAttributesQuery = "\x1b[c";
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/host/terminal/key_decoder.h"
 #include "console/host/video.h"
@@ -19,6 +20,10 @@ namespace renfold::host::terminal {
 // comes and is never typed; this part keeps what they said.
 class StartAnswers {
  public:
+  // The primary device attributes query, which every terminal answers after what it was asked
+  // before: also the keyboard's marker at the end.
+  static constexpr std::string_view kAttributesQuery = "\x1b[c";
+
   // The queries, to be written in one piece; the decoder is told which answers to take.
   std::string Ask(KeyDecoder& decoder, bool cursorColour);
   std::string AskKeyboardFlagsAlone();
@@ -42,8 +47,6 @@ class StartAnswers {
   // answers may still come, and unread at the end they would reach the shell as typing. A
   // terminal that has answered the position but not the attributes (Eterm) answers no more.
   bool Outstanding() const;
-  // Every answer that will come has come (the attributes answer, the last one asked).
-  bool AllAnswered() const { return asked_ && attributesAnswered_; }
   // The start's attributes answer is still to come.
   bool AttributesOutstanding() const { return asked_ && !attributesAnswered_; }
 

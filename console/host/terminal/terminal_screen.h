@@ -141,7 +141,6 @@ class TerminalScreen final : public Video {
   void Redraw();
   void FollowCursorColour();
   void SetCursorColour(std::optional<std::uint8_t> colour);
-  void AppendCursorShapeOf(std::string& out, CursorShape shape) const;
   void Publish();
   void Prepare();
   void MoveTo(CellPos at);
